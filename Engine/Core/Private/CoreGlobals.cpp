@@ -1,0 +1,9 @@
+#include "CoreGlobals.h"
+
+DEFINE_LOG_CATEGORY(LogInit);
+DEFINE_LOG_CATEGORY(LogExit);
+DEFINE_LOG_CATEGORY(LogLoad);
+DEFINE_LOG_CATEGORY(LogTemp);
+DEFINE_LOG_CATEGORY(LogModuleManager);
+DEFINE_LOG_CATEGORY(LogConsoleManager);
+DEFINE_LOG_CATEGORY(LogConsoleResponse);

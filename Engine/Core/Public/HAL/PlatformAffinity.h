@@ -1,0 +1,7 @@
+#pragma once
+
+#include "GenericPlatform/GenericPlatformAffinity.h"
+
+struct FPlatformAffinity : public FGenericPlatformAffinity
+{
+};

@@ -1,0 +1,33 @@
+#include "Misc/Paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Misc/App.h"
+
+FString FPaths::ExecutableDir()
+{
+	std::error_code Error;
+	const std::filesystem::path Executable = std::filesystem::read_symlink("/proc/self/exe", Error);
+	if (Error)
+	{
+		return FString(TEXT("./"));
+	}
+	FString Dir(Executable.parent_path().wstring());
+	if (!Dir.EndsWith(TEXT("/")))
+	{
+		Dir += TEXT("/");
+	}
+	return Dir;
+}
+
+FString FPaths::EngineDir()
+{
+	const FString Foreign = ExecutableDir() + GForeignEngineDir;
+	std::error_code Error;
+	if (std::filesystem::is_directory(std::filesystem::path((Foreign + TEXT("Binaries")).GetStdString()), Error))
+	{
+		return Foreign;
+	}
+	return FString(TEXT("../../../Engine/"));
+}

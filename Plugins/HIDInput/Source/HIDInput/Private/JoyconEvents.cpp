@@ -1,0 +1,95 @@
+// Button and motion events: run on the game thread from the event closures the parser queues.
+#include "HIDAdapter.h"
+#include "HIDInputDevice.h"
+#include "HIDInputGlobals.h"
+
+namespace
+{
+	// One row of the key table: a mask on the button word and the key each side sends for it.
+	// An empty name means that side has no key for the bit.
+	struct FJoyconKeyRow
+	{
+		uint16 Mask;
+		FName LeftKey;
+		FName RightKey;
+	};
+
+	constexpr int32 KeyTableRows = 8;
+
+	// Walked in this order. High byte of the word: the byte both Joy-Cons share; low byte: the
+	// side's own byte. Built on first use, long after static initialisation.
+	const FJoyconKeyRow (&GetKeyTable())[KeyTableRows]
+	{
+		static const FJoyconKeyRow KeyTable[KeyTableRows] = {
+			{0x0001, FName(TEXT("Gamepad_DPad_Down")), FName(TEXT("Gamepad_FaceButton_Bottom"))},
+			{0x0002, FName(TEXT("Gamepad_DPad_Up")), FName(TEXT("Gamepad_FaceButton_Top"))},
+			{0x0004, FName(TEXT("Gamepad_DPad_Right")), FName(TEXT("Gamepad_FaceButton_Right"))},
+			{0x0008, FName(TEXT("Gamepad_DPad_Left")), FName(TEXT("Gamepad_FaceButton_Left"))},
+			{0x0100, FName(TEXT("Gamepad_Special_Left")), FName()},
+			{0x0400, FName(), FName(TEXT("Gamepad_RightThumbstick"))},
+			{0x0800, FName(TEXT("Gamepad_LeftThumbstick")), FName()},
+			{0x1000, FName(), FName(TEXT("Gamepad_Special_Right"))},
+		};
+		return KeyTable;
+	}
+
+	constexpr int32 RightControllerId = 0;
+	constexpr int32 LeftControllerId = 1;
+
+	// The handler of the device in GHIDInputDevice, looked up afresh for every call; the copy keeps
+	// it alive through its own call. Empty when there is no device.
+	TSharedPtr<FGenericApplicationMessageHandler> CurrentMessageHandler()
+	{
+		if (!GHIDInputDevice.IsValid())
+		{
+			return nullptr;
+		}
+		return GHIDInputDevice->MessageHandler;
+	}
+}
+
+void DispatchJoyconEvent(FJoyconState Current, FJoyconState Previous, bool bIsRight)
+{
+	if (!GHIDInputDevice.IsValid())
+	{
+		return;
+	}
+
+	const int32 ControllerId = bIsRight ? RightControllerId : LeftControllerId;
+	const uint16 Pressed = static_cast<uint16>(Current.Buttons & ~Previous.Buttons);
+	const uint16 Released = static_cast<uint16>(Previous.Buttons & ~Current.Buttons);
+
+	for (const FJoyconKeyRow& Row : GetKeyTable())
+	{
+		const FName& Key = bIsRight ? Row.RightKey : Row.LeftKey;
+		if (Key.IsNone())
+		{
+			continue;
+		}
+		if ((Row.Mask & Pressed) != 0)
+		{
+			if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
+			{
+				Handler->OnControllerButtonPressed(Key, ControllerId, false);
+			}
+			UE_LOG(LogHIDInput, Warning, TEXT("just pressed Buttons=0x%04X StickX=%d StickY=%d"),
+				Current.Buttons, Current.StickXRaw, Current.StickYRaw);
+		}
+		if ((Row.Mask & Released) != 0)
+		{
+			if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
+			{
+				Handler->OnControllerButtonReleased(Key, ControllerId, false);
+			}
+			UE_LOG(LogHIDInput, Warning, TEXT("just released Buttons=0x%04X StickX=%d StickY=%d"),
+				Current.Buttons, Current.StickXRaw, Current.StickYRaw);
+		}
+	}
+
+	if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
+	{
+		// A Joy-Con reports no pose: gravity is fixed and the accelerometer stands in for tilt.
+		const FVector Gravity(0.f, 0.f, 1.f);
+		Handler->OnMotionDetected(Current.Accel, Current.Gyro, Gravity, Current.Accel, ControllerId);
+	}
+}
