@@ -16,6 +16,9 @@ cmake --build "$dir" -j "$(nproc)" --target FuzzTargets
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
+# Longest input per target: sequences of player steps need fewer bytes than a whole set-up.
+declare -A max_len=([FuzzReportParser]=4096 [FuzzJoyconSetup]=4096 [FuzzRumblePlayer]=1024)
+
 for target in FuzzReportParser FuzzJoyconSetup FuzzRumblePlayer; do
   bin="$dir/bin/$target"
   regressions="$root/Fuzz/Regressions/$target"
@@ -31,7 +34,7 @@ for target in FuzzReportParser FuzzJoyconSetup FuzzRumblePlayer; do
 
   # New inputs go to the build folder's working corpus; the repository's corpus is only read.
   echo "== $target: $runs runs"
-  "$bin" -runs="$runs" -max_len=4096 -timeout=30 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+  "$bin" -runs="$runs" -max_len="${max_len[$target]}" -timeout=30 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$work" "$root/Fuzz/Corpus/$target" 2>"$artifacts/run.log" \
     || { tail -n 60 "$artifacts/run.log"; echo "$target: finding kept in $artifacts" >&2; exit 1; }
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$artifacts/run.log" || true

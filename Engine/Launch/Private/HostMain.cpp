@@ -23,7 +23,7 @@ constexpr double TargetFrameSeconds = 1.0 / 60.0;
 
 const TCHAR* const UsageText =
 	TEXT("Usage: Kestrova [--frames N] [--all-motion] [--project <dir>] [--help]\n")
-	TEXT("  --frames N       stop after N frames\n")
+	TEXT("  --frames N       stop after N frames (then the end of standard input does not stop the run)\n")
 	TEXT("  --all-motion     print every motion event (default: one line per second per controller)\n")
 	TEXT("  --project <dir>  the folder holding the project descriptor and Plugins/\n")
 	TEXT("  --help           print this text\n")
@@ -148,7 +148,8 @@ int32 GuardedMain(int32 ArgC, char* ArgV[], const TCHAR* DefaultProjectDir)
 				HostWriteStdoutLine(FString(TEXT("Command not recognized: ")) + Line);
 			}
 		}
-		if (bQuit || ConsoleInput.IsEndOfInput())
+		// With a frame count given, the end of standard input does not end the run: the count does.
+		if (bQuit || (ConsoleInput.IsEndOfInput() && Options.MaxFrames < 0))
 		{
 			break;
 		}

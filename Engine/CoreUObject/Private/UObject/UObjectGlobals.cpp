@@ -21,6 +21,7 @@ namespace
 		return *Records;
 	}
 
+	// How many records ProcessNewlyLoadedUObjects has taken. Game thread.
 	int32 GNumCompiledInDeferProcessed = 0;
 
 	UObject* AsObject(UObjectBase* Base)

@@ -7,6 +7,8 @@
 
 #include <hidapi/hidapi.h>
 
+#include <atomic>
+
 class FHIDInputPollRunnable;
 
 // Snapshot of one Joy-Con's input. A new state is all zero; it is a plain value.
@@ -95,6 +97,10 @@ public:
 	// One poll step, on the poll thread.
 	virtual void Update() {}
 
+	// Game thread: true once a read on Device has reported an error (the device went away; its
+	// handle never recovers, even if the device comes back under the same path).
+	bool HasDeviceFailed() const { return bDeviceFailed.load(std::memory_order_acquire); }
+
 	// Written before the poll thread starts and never after.
 	FString DevicePath;
 	uint16 VendorId = 0;
@@ -105,6 +111,10 @@ public:
 	FString Product;
 	hid_device* Device = nullptr; // owned; used by the poll thread once it runs
 	TSharedPtr<FHIDInputPollRunnable> Poller; // game thread only; the only reference to the runnable
+
+protected:
+	// Written by whichever thread reads Device, read by the game thread's rescan.
+	std::atomic<bool> bDeviceFailed{false};
 };
 
 class FJoyconAdapter : public FHIDAdapter

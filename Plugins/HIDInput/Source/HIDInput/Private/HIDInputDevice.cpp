@@ -7,6 +7,7 @@
 #include "HIDAdapter.h"
 #include "HIDInputGlobals.h"
 #include "HIDInputPollRunnable.h"
+#include "JoyconProtocol.h"
 
 namespace
 {
@@ -14,17 +15,13 @@ namespace
 	// and a Joy-Con plugged in is picked up soon enough.
 	constexpr double RescanIntervalSeconds = 1.0;
 
-	constexpr uint16 NintendoVendorId = 0x057E;
-	constexpr uint16 JoyconLeftProductId = 0x2006;
-	constexpr uint16 JoyconRightProductId = 0x2007;
-
 	// Built anew for each rescan; the factories capture nothing.
 	TArray<FSupportedHIDDevice> MakeSupportedDevices()
 	{
 		TArray<FSupportedHIDDevice> SupportedDevices;
-		SupportedDevices.Add(FSupportedHIDDevice{NintendoVendorId, JoyconLeftProductId,
+		SupportedDevices.Add(FSupportedHIDDevice{JoyconProtocol::NintendoVendorId, JoyconProtocol::JoyconLeftProductId,
 			[](const hid_device_info* Info) -> TSharedPtr<FHIDAdapter> { return MakeShared<FJoyconAdapter>(Info, false); }});
-		SupportedDevices.Add(FSupportedHIDDevice{NintendoVendorId, JoyconRightProductId,
+		SupportedDevices.Add(FSupportedHIDDevice{JoyconProtocol::NintendoVendorId, JoyconProtocol::JoyconRightProductId,
 			[](const hid_device_info* Info) -> TSharedPtr<FHIDAdapter> { return MakeShared<FJoyconAdapter>(Info, true); }});
 		return SupportedDevices;
 	}
@@ -122,12 +119,15 @@ void FHIDInputDevice::RescanDevices()
 	for (const hid_device_info* Info = DeviceList; Info != nullptr; Info = Info->next)
 	{
 		const FString Key = ConvertDevicePath(Info->path);
-		if (const TSharedPtr<FHIDAdapter>* Known = KnownByPath.Find(Key))
+		const TSharedPtr<FHIDAdapter>* Known = KnownByPath.Find(Key);
+		if (Known && !(*Known)->HasDeviceFailed())
 		{
 			// A known device is left alone: no reopening, no second set-up.
 			Unseen.Remove(*Known);
 			continue;
 		}
+		// A known key whose handle has failed is a device that went and came back between two
+		// scans: it gets a new adapter like any new device, and the old one stays unseen.
 
 		for (const FSupportedHIDDevice& Supported : SupportedDevices)
 		{

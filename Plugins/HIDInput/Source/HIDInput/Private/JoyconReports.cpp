@@ -76,6 +76,10 @@ bool FJoyconAdapter::ReadReport(int32 TimeoutMs)
 	const int32 ReadResult = hid_read_timeout(Device, ReadBuffer, InputReportSize, TimeoutMs);
 	if (ReadResult < 1)
 	{
+		if (ReadResult < 0)
+		{
+			bDeviceFailed.store(true, std::memory_order_release);
+		}
 		return false;
 	}
 	// hidapi never returns more than asked for; a misbehaving back end must not make us read past the buffer.
