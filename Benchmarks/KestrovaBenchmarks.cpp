@@ -460,6 +460,15 @@ namespace
 			}
 			Ratio("rescan 8 known / 2 known (linear: 4)", "BM_RescanKnownDevices/8", "BM_RescanKnownDevices/2");
 			Ratio("rescan 32 known / 2 known (linear: 16)", "BM_RescanKnownDevices/32", "BM_RescanKnownDevices/2");
+			// Cost added per known device: flat or falling means no worse than linear.
+			const FResult* Two = Find("BM_RescanKnownDevices/2");
+			const FResult* Eight = Find("BM_RescanKnownDevices/8");
+			const FResult* ThirtyTwo = Find("BM_RescanKnownDevices/32");
+			if (Two && Eight && ThirtyTwo)
+			{
+				std::printf("%-58s %12.3f\n", "rescan us per added known device, 2 -> 8", (Eight->Nanoseconds - Two->Nanoseconds) / 6.0);
+				std::printf("%-58s %12.3f\n", "rescan us per added known device, 8 -> 32", (ThirtyTwo->Nanoseconds - Eight->Nanoseconds) / 24.0);
+			}
 			for (const char* Known : {"2", "8", "32"})
 			{
 				Counter(("device I/O during rescans, " + std::string(Known) + " known").c_str(),

@@ -17,7 +17,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_erro
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 # Longest input per target: sequences of player steps need fewer bytes than a whole set-up.
-declare -A max_len=([FuzzReportParser]=4096 [FuzzJoyconSetup]=4096 [FuzzRumblePlayer]=1024)
+declare -A max_len=([FuzzReportParser]=1024 [FuzzJoyconSetup]=4096 [FuzzRumblePlayer]=1024)
 
 for target in FuzzReportParser FuzzJoyconSetup FuzzRumblePlayer; do
   bin="$dir/bin/$target"

@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace FaultTest
@@ -115,6 +118,12 @@ public:
 	std::vector<std::wstring> Pressed;
 	std::vector<std::wstring> Released;
 	std::vector<FMotion> Motions;
+
+	bool WasPressed(const TCHAR* Key, int32 ControllerId) const
+	{
+		const std::wstring Wanted = std::wstring(Key) + L"@" + std::to_wstring(ControllerId);
+		return std::find(Pressed.begin(), Pressed.end(), Wanted) != Pressed.end();
+	}
 };
 
 class FFaultTest : public testing::Test
@@ -167,6 +176,27 @@ protected:
 	{
 		Device().NextScanTime = 0.0;
 		Device().Tick(0.016f);
+	}
+
+	// Ticks until Condition holds (events arrive a little after their report was read); false when
+	// the generous deadline passes first.
+	template <typename ConditionType>
+	bool TickUntil(ConditionType&& Condition, std::chrono::milliseconds Timeout = VirtualHid::DefaultWaitTimeout)
+	{
+		const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+		for (;;)
+		{
+			Device().Tick(0.016f);
+			if (Condition())
+			{
+				return true;
+			}
+			if (std::chrono::steady_clock::now() > Deadline)
+			{
+				return false;
+			}
+			std::this_thread::yield();
+		}
 	}
 
 	FJoyconAdapter& Joycon(int32 Index) { return static_cast<FJoyconAdapter&>(*Device().Adapters[Index]); }

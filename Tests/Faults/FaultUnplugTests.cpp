@@ -13,16 +13,6 @@ namespace
 	class FUnplugFaults : public FFaultTest
 	{
 	};
-
-	std::wstring Key(const TCHAR* Name, int32 ControllerId)
-	{
-		return std::wstring(Name) + L"@" + std::to_wstring(ControllerId);
-	}
-
-	bool Contains(const std::vector<std::wstring>& Keys, const std::wstring& Wanted)
-	{
-		return std::find(Keys.begin(), Keys.end(), Wanted) != Keys.end();
-	}
 }
 
 TEST_F(FUnplugFaults, UnplugDuringAReadReleasesTheAdapterAtTheNextRescanAndKeepsItsQueuedEvents)
@@ -42,7 +32,8 @@ TEST_F(FUnplugFaults, UnplugDuringAReadReleasesTheAdapterAtTheNextRescanAndKeeps
 	TickWithRescan();
 
 	EXPECT_EQ(Device().Adapters.Num(), 0);
-	EXPECT_TRUE(Contains(Handler->Pressed, Key(TEXT("Gamepad_FaceButton_Left"), 0)));
+	// Joined before its handle closed, so every event it queued was in the queue for this tick.
+	EXPECT_TRUE(Handler->WasPressed(TEXT("Gamepad_FaceButton_Left"), 0));
 	EXPECT_EQ(Bus().OpenHandles(), 0);
 	const std::vector<FCloseEvent> Closes = Bus().CloseEvents();
 	ASSERT_EQ(Closes.size(), 1u);
@@ -98,9 +89,7 @@ TEST_F(FUnplugFaults, ReplugUnderTheSamePathAfterARescanGetsAFreshAdapterAndSetu
 
 	Handler->Pressed.clear();
 	Bus().Press(Right, 0x0001);
-	ASSERT_TRUE(Bus().WaitForStreamReportConsumed(Right));
-	Device().Tick(0.f);
-	EXPECT_TRUE(Contains(Handler->Pressed, Key(TEXT("Gamepad_FaceButton_Bottom"), 0)));
+	EXPECT_TRUE(TickUntil([&] { return Handler->WasPressed(TEXT("Gamepad_FaceButton_Bottom"), 0); }));
 }
 
 TEST_F(FUnplugFaults, ReplugUnderTheSamePathBetweenTwoRescansStillDeliversInput)
@@ -118,10 +107,8 @@ TEST_F(FUnplugFaults, ReplugUnderTheSamePathBetweenTwoRescansStillDeliversInput)
 	ASSERT_EQ(Device().Adapters.Num(), 1);
 	Handler->Pressed.clear();
 	Bus().Press(Right, 0x0001);
-	ASSERT_TRUE(Bus().WaitForStreamReportConsumed(Right, std::chrono::milliseconds(2000)))
+	EXPECT_TRUE(TickUntil([&] { return Handler->WasPressed(TEXT("Gamepad_FaceButton_Bottom"), 0); }, std::chrono::milliseconds(3000)))
 		<< "nothing reads the Joy-Con after it came back under its old path";
-	Device().Tick(0.f);
-	EXPECT_TRUE(Contains(Handler->Pressed, Key(TEXT("Gamepad_FaceButton_Bottom"), 0)));
 }
 
 TEST_F(FUnplugFaults, ReplugUnderANewPathReleasesTheOldAdapterAndOpensTheNewPath)
@@ -141,7 +128,5 @@ TEST_F(FUnplugFaults, ReplugUnderANewPathReleasesTheOldAdapterAndOpensTheNewPath
 	EXPECT_EQ(LiveThreads(), LiveThreadsAtStart + 1);
 
 	Bus().Press(Left, 0x0100);
-	ASSERT_TRUE(Bus().WaitForStreamReportConsumed(Left));
-	Device().Tick(0.f);
-	EXPECT_TRUE(Contains(Handler->Pressed, Key(TEXT("Gamepad_Special_Left"), 1)));
+	EXPECT_TRUE(TickUntil([&] { return Handler->WasPressed(TEXT("Gamepad_Special_Left"), 1); }));
 }

@@ -101,9 +101,7 @@ TEST_F(FUnresponsiveFaults, GarbageRepliesAreParsedAsTheyComeAndInputStillFlows)
 		EXPECT_EQ(Log.Count(TEXT("LogHIDInput"), TEXT("CMD response returned 49 bytes:")), 4);
 
 		const size_t MotionsBefore = Handler->Motions.size();
-		ASSERT_TRUE(Bus().WaitForStreamReportConsumed(Right));
-		Device().Tick(0.f);
-		EXPECT_GT(Handler->Motions.size(), MotionsBefore);
+		EXPECT_TRUE(TickUntil([&] { return Handler->Motions.size() > MotionsBefore + 2; }));
 		DestroyDevice();
 	}
 }
@@ -126,8 +124,7 @@ TEST_F(FUnresponsiveFaults, NackedRepliesAreLoggedAndTheJoyconStillDeliversButto
 
 	Handler->Pressed.clear();
 	Bus().Press(Right, 0x0002);
-	ASSERT_TRUE(Bus().WaitForStreamReportConsumed(Right));
-	Device().Tick(0.f);
+	ASSERT_TRUE(TickUntil([&] { return !Handler->Pressed.empty(); }));
 	ASSERT_EQ(Handler->Pressed.size(), 1u);
 	EXPECT_EQ(Handler->Pressed[0], L"Gamepad_FaceButton_Top@0");
 }

@@ -28,6 +28,8 @@ namespace
 	public:
 		FChildProcess(const std::vector<std::string>& Args, const std::vector<std::string>& ExtraEnvironment)
 		{
+			// A child that ended early must fail the test, not kill it through a write to its input.
+			::signal(SIGPIPE, SIG_IGN);
 			int InPipe[2];
 			int OutPipe[2];
 			if (::pipe(InPipe) != 0 || ::pipe(OutPipe) != 0)
@@ -45,7 +47,14 @@ namespace
 			std::vector<std::string> Environment;
 			for (char** Entry = environ; *Entry != nullptr; ++Entry)
 			{
-				Environment.emplace_back(*Entry);
+				const std::string Inherited(*Entry);
+				const std::string Name = Inherited.substr(0, Inherited.find('=') + 1);
+				const bool bReplaced = std::any_of(ExtraEnvironment.begin(), ExtraEnvironment.end(),
+					[&Name](const std::string& Extra) { return Extra.rfind(Name, 0) == 0; });
+				if (!bReplaced)
+				{
+					Environment.push_back(Inherited);
+				}
 			}
 			Environment.insert(Environment.end(), ExtraEnvironment.begin(), ExtraEnvironment.end());
 			std::vector<char*> Argv;
@@ -201,6 +210,15 @@ namespace
 		return Text;
 	}
 
+	// In an AddressSanitizer build the preloaded library comes before the sanitizer's runtime, which
+	// the runtime refuses unless told otherwise; other builds ignore the variable.
+	std::string SanitizerOptionsForPreload()
+	{
+		const char* Existing = std::getenv("ASAN_OPTIONS");
+		std::string Options = (Existing != nullptr && Existing[0] != 0) ? std::string(Existing) + ":" : std::string();
+		return "ASAN_OPTIONS=" + Options + "verify_asan_link_order=0";
+	}
+
 	std::string WriteScript(const std::string& Name, const std::string& Text)
 	{
 		const char* TempDir = std::getenv("TMPDIR");
@@ -252,10 +270,10 @@ TEST(Host, RunsAgainstVirtualJoycons)
 		"3.0  battery left   4\n"
 		"3.0  connection right 10\n");
 	FChildProcess Host({KESTROVA_HOST_BINARY, "--frames", "480"},
-		{std::string("LD_PRELOAD=") + KESTROVA_PRELOAD_LIBRARY, "KESTROVA_VIRTUAL_JOYCONS=" + Script});
+		{std::string("LD_PRELOAD=") + KESTROVA_PRELOAD_LIBRARY, "KESTROVA_VIRTUAL_JOYCONS=" + Script, SanitizerOptionsForPreload()});
 	ASSERT_TRUE(Host.IsRunning());
 
-	// The script's first second or so; the state line is printed when it changes.
+	// Before the script changes the battery and the ring at 3 s; the line is printed on changes only.
 	const std::string BothConnected = "Blueprint: GetJoyconState bLeftConnected=true bRightConnected=true LeftBattery=1.000 RightBattery=1.000 bRightInRing=false";
 	ASSERT_TRUE(Host.ReadUntil(Has(BothConnected))) << Dump(Host.Lines);
 	Host.Send("SendBoop");
