@@ -156,6 +156,20 @@ TEST_F(JoyconRumbleTest, ReplacedSequenceEndsWithoutItsClosingReport)
 	EXPECT_EQ(Sent(), (FReports{GreetingFirst, "10 00 01 00 00 32 01 00 00 00", Closing}));
 }
 
+TEST_F(JoyconRumbleTest, NotStartedIndexClimbsOneStepPerCall)
+{
+	// Below -1 is still "not started": each call raises the index by one, and an index outside the
+	// steps sends the closing report.
+	FRumbleSequence Sequence = MakeGreetingRumbleSequence();
+	Sequence.StepIndex = -2;
+	Adapter->RumbleSequence = Sequence;
+	EXPECT_EQ(Call(0.5f), FReports{Closing});
+	EXPECT_EQ(Adapter->RumbleSequence.StepIndex, -1);
+	EXPECT_EQ(Call(0.5f), FReports{GreetingFirst});
+	EXPECT_EQ(Adapter->RumbleSequence.StepIndex, 0);
+	EXPECT_EQ(Adapter->RumbleSequence.Elapsed, 0.f);
+}
+
 TEST_F(JoyconRumbleTest, StepThatEndsAtNotANumberPlaysForGood)
 {
 	Adapter->RumbleSequence = MakeSequence({{100, 1, std::numeric_limits<float>::quiet_NaN()}, {10, 3, 1.0f}});

@@ -71,11 +71,15 @@ void FOutputDeviceRedirector::Serialize(const TCHAR* V, ELogVerbosity::Type Verb
 		std::fwrite(Utf8.data(), 1, Utf8.size(), stdout);
 		std::fflush(stdout);
 	}
-	// Copy: a device may detach itself (or attach another) from inside Serialize.
+	// Copy: a device may detach itself (or attach another) from inside Serialize. A device detached
+	// meanwhile, by another device on this thread, is skipped: it may already be gone.
 	const std::vector<FOutputDevice*> Targets = Devices;
 	for (FOutputDevice* Device : Targets)
 	{
-		Device->Serialize(Text, Verbosity, Category);
+		if (std::find(Devices.begin(), Devices.end(), Device) != Devices.end())
+		{
+			Device->Serialize(Text, Verbosity, Category);
+		}
 	}
 }
 

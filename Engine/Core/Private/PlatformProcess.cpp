@@ -5,10 +5,12 @@
 
 void FPlatformProcess::Sleep(float Seconds)
 {
-	if (Seconds <= 0.0f)
+	// Not a number yields too; beyond a day is a day: the clock's integer ticks must hold the wait.
+	if (!(Seconds > 0.0f))
 	{
 		std::this_thread::yield();
 		return;
 	}
-	std::this_thread::sleep_for(std::chrono::duration<double>(Seconds));
+	constexpr float MaxSeconds = 86400.0f;
+	std::this_thread::sleep_for(std::chrono::duration<double>(Seconds < MaxSeconds ? Seconds : MaxSeconds));
 }

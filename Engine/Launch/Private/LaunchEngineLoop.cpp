@@ -39,9 +39,16 @@ const ELoadingPhase::Type PreInitPhases[] = {
 	ELoadingPhase::PostDefault,
 };
 
+// Paths go between FString and the file system as UTF-8 through the engine's own lenient converters:
+// the library's wide conversions throw on a name that is not valid UTF-8.
 FString ToFString(const std::filesystem::path& Path)
 {
-	return FString(Path.wstring());
+	return FString(Path.c_str());
+}
+
+std::filesystem::path ToPath(const FString& Text)
+{
+	return std::filesystem::path(UE::Core::WideToUtf8(*Text));
 }
 
 /** A plug-in without a readable descriptor is taken to hold one runtime module of its own name. */
@@ -172,16 +179,18 @@ void FEngineLoop::ReadDescriptors()
 {
 	StartupModules.Empty();
 	namespace fs = std::filesystem;
-	const fs::path Root(ProjectDir.GetStdString());
+	const fs::path Root = ToPath(ProjectDir);
 
 	// The project: its own modules and which plug-ins it turns on or off.
 	FProjectDescriptor Project;
 	FString FailReason;
-	const FString ProjectFile = ToFString(Root / (FString(FApp::GetProjectName()) + TEXT(".uproject")).GetStdString());
+	const FString ProjectFile = ToFString(Root / ToPath(FString(FApp::GetProjectName()) + TEXT(".uproject")));
 	const bool bProjectRead = Project.Load(ProjectFile, FailReason);
 	if (!bProjectRead)
 	{
 		UE_LOG(LogInit, Error, TEXT("Failed to read the project descriptor: %s"), *FailReason);
+		// Nothing of a malformed file is used, not even the entries read before the fault.
+		Project = FProjectDescriptor();
 		FModuleDescriptor PrimaryModule;
 		PrimaryModule.Name = FName(FApp::GetProjectName());
 		Project.Modules.Add(PrimaryModule);
@@ -197,12 +206,12 @@ void FEngineLoop::ReadDescriptors()
 	// The project's plug-ins: every *.uplugin under Plugins/, in path order.
 	std::vector<fs::path> PluginFiles;
 	std::error_code Error;
-	const fs::path PluginRoot = Root / L"Plugins";
+	const fs::path PluginRoot = Root / "Plugins";
 	if (fs::is_directory(PluginRoot, Error))
 	{
 		for (fs::recursive_directory_iterator It(PluginRoot, fs::directory_options::skip_permission_denied, Error), End; !Error && It != End; It.increment(Error))
 		{
-			if (It->path().extension() == L".uplugin" && It->is_regular_file(Error))
+			if (It->path().extension() == ".uplugin" && It->is_regular_file(Error))
 			{
 				PluginFiles.push_back(It->path());
 			}

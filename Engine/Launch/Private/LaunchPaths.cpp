@@ -13,7 +13,8 @@ FString FPaths::ExecutableDir()
 	{
 		return FString(TEXT("./"));
 	}
-	FString Dir(Executable.parent_path().wstring());
+	// As UTF-8 through the engine's converter: the library's wide conversion throws on other bytes.
+	FString Dir(Executable.parent_path().c_str());
 	if (!Dir.EndsWith(TEXT("/")))
 	{
 		Dir += TEXT("/");
@@ -25,7 +26,7 @@ FString FPaths::EngineDir()
 {
 	const FString Foreign = ExecutableDir() + GForeignEngineDir;
 	std::error_code Error;
-	if (std::filesystem::is_directory(std::filesystem::path((Foreign + TEXT("Binaries")).GetStdString()), Error))
+	if (std::filesystem::is_directory(std::filesystem::path(UE::Core::WideToUtf8(*(Foreign + TEXT("Binaries")))), Error))
 	{
 		return Foreign;
 	}

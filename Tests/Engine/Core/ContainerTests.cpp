@@ -18,6 +18,11 @@ TEST(TArrayTest, AddInsertRemoveAndSearch)
 	EXPECT_EQ(A, (TArray<int32>{1, 2, 7, 8}));
 	EXPECT_EQ(A.Remove(3), 0);
 
+	// An element of the array itself: removal shifts the elements under the reference.
+	TArray<int32> Own{1, 2, 1, 3, 1};
+	EXPECT_EQ(Own.Remove(Own[0]), 3);
+	EXPECT_EQ(Own, (TArray<int32>{2, 3}));
+
 	EXPECT_EQ(A.Insert(5, 0), 0);
 	A.Insert(6, A.Num());
 	EXPECT_EQ(A, (TArray<int32>{5, 1, 2, 7, 8, 6}));
@@ -65,6 +70,8 @@ TEST(TArrayDeathTest, OutOfRangeIndexStops)
 	TArray<int32> A{1, 2};
 	EXPECT_DEATH((void)A[2], "Array index out of bounds: 2 from an array of size 2");
 	EXPECT_DEATH(A.RemoveAt(5), "Assertion failed: ");
+	// A count whose sum with the index passes the int32 range is still out of range.
+	EXPECT_DEATH(A.RemoveAt(1, 0x7FFFFFFF), "Assertion failed: .*Count <= Num\\(\\) - Index");
 }
 
 TEST(TMapTest, AddReplacesFindOrAddAndRemove)

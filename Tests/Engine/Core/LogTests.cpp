@@ -110,6 +110,27 @@ TEST_F(LogTest, CaptureRecordsCategoryVerbosityAndExactText)
 	EXPECT_FALSE(GLog->IsRedirectingTo(Device));
 }
 
+TEST_F(LogTest, ADeviceDetachedByAnotherDuringALineIsNotCalledForIt)
+{
+	// The first device detaches the second while the line is being delivered: the second may be
+	// destroyed right after, so the redirector must not call it any more.
+	struct FDetacher final : FOutputDevice
+	{
+		FOutputDevice* Victim = nullptr;
+		void Serialize(const TCHAR*, ELogVerbosity::Type, const FName&) override { GLog->RemoveOutputDevice(Victim); }
+	};
+	FDetacher Detacher;
+	GLog->AddOutputDevice(&Detacher);
+	{
+		FLogCapture Victim;
+		Detacher.Victim = &Victim;
+		UE_LOG(LogCoreTestVerbose, Log, TEXT("first"));
+		EXPECT_EQ(Victim.Count(), 0);
+		EXPECT_FALSE(GLog->IsRedirectingTo(&Victim));
+	}
+	GLog->RemoveOutputDevice(&Detacher);
+}
+
 TEST_F(LogTest, LineFormsMatchTheEngineOutput)
 {
 	struct FCase

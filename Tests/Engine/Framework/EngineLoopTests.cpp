@@ -275,6 +275,52 @@ TEST(EngineLoopStartupTest, MissingDescriptorsAreErrorsAndTheProductPluginIsStil
 	EXPECT_EQ(Errors, 3);
 }
 
+TEST(EngineLoopStartupTest, AMalformedProjectDescriptorIsNotUsedInPart)
+{
+	// The first module and plug-in entries read well; the faults after them make each file unreadable,
+	// so neither the module list nor the plug-in switch of the file may count.
+	GCalls.clear();
+	RegisterPhaseModule(TEXT("FwHalfRead"));
+	RegisterPhaseModule(TEXT("FwHalfOffModule"));
+	FTempProject Modules;
+	Modules.Write("FrameworkTestGame.uproject", R"({
+		"Modules": [ { "Name": "FwHalfRead", "Type": "Runtime" }, { "Name": "FwBroken", "Type": "NoSuchType" } ] })");
+	FTempProject Plugins;
+	Plugins.Write("FrameworkTestGame.uproject", R"({
+		"Plugins": [ { "Name": "FwHalfOff", "Enabled": false }, { "Name": "FwNoFlag" } ] })");
+	Plugins.Write("Plugins/FwHalfOff/FwHalfOff.uplugin", R"({ "Modules": [ { "Name": "FwHalfOffModule", "Type": "Runtime" } ] })");
+
+	GLog->SetStdoutEnabled(false);
+	FEngineLoop ModulesLoop;
+	ASSERT_EQ(PreInitWith(ModulesLoop, Modules.Root), 0);
+	FEngineLoop PluginsLoop;
+	ASSERT_EQ(PreInitWith(PluginsLoop, Plugins.Root), 0);
+	GLog->SetStdoutEnabled(true);
+
+	EXPECT_FALSE(FModuleManager::Get().IsModuleLoaded(FName(TEXT("FwHalfRead"))));
+	// A project plug-in is on unless a readable project descriptor turns it off.
+	EXPECT_TRUE(FModuleManager::Get().IsModuleLoaded(FName(TEXT("FwHalfOffModule"))));
+	EXPECT_EQ(GCalls, (std::vector<FString>{TEXT("Startup FwHalfOffModule")}));
+}
+
+TEST(EngineLoopStartupTest, APlugInFileNameThatIsNotUtf8IsAnErrorNotAnException)
+{
+	FTempProject Project;
+	Project.Write("FrameworkTestGame.uproject", R"({ "Modules": [] })");
+	Project.Write("Plugins/Odd/\xff\xfe.uplugin", R"({ "Modules": [] })");
+	FrameworkTest::FLogLines Log;
+	GLog->SetStdoutEnabled(false);
+	FEngineLoop Loop;
+	EXPECT_EQ(PreInitWith(Loop, Project.Root), 0);
+	GLog->SetStdoutEnabled(true);
+	int32 Errors = 0;
+	for (const FrameworkTest::FLine& Line : Log.Get())
+	{
+		Errors += Line.Verbosity == ELogVerbosity::Error && Line.Text.Contains(TEXT("\uFFFD")) ? 1 : 0;
+	}
+	EXPECT_GE(Errors, 1) << "the odd plug-in's descriptor is reported under its name, read leniently";
+}
+
 TEST(EngineLoopStartupTest, MalformedCommandLineFails)
 {
 	std::string Program = "Kestrova";

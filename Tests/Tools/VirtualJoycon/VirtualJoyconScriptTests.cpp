@@ -84,6 +84,14 @@ TEST(VirtualJoyconScript, ParsesEveryActionAndSortsByTime)
 	EXPECT_EQ(Parsed.Steps[4].Action, EScriptAction::Connection);
 	EXPECT_EQ(Parsed.Steps[5].Values[1], 0);
 	EXPECT_EQ(Parsed.Steps[7].Action, EScriptAction::Replug);
+
+	// Numbers are decimal even with a leading zero; 0x marks hexadecimal, with or without a sign.
+	const FScriptParseResult Zeros = ParseScript("0 joycon left /p\n1 battery left 010\n2 motion left -0x10 0X1f 007 0 0 0\n");
+	ASSERT_TRUE(Zeros.bOk) << Zeros.Error;
+	EXPECT_EQ(Zeros.Steps[1].Values[0], 10);
+	EXPECT_EQ(Zeros.Steps[2].Values[0], -16);
+	EXPECT_EQ(Zeros.Steps[2].Values[1], 31);
+	EXPECT_EQ(Zeros.Steps[2].Values[2], 7);
 }
 
 TEST(VirtualJoyconScript, RejectsBadLinesNamingTheLine)
@@ -95,6 +103,7 @@ TEST(VirtualJoyconScript, RejectsBadLinesNamingTheLine)
 	} Cases[] = {
 		{"x joycon left /p\n", "line 1: bad time 'x'"},
 		{"-1 joycon left /p\n", "line 1: bad time '-1'"},
+		{"1e300 joycon left /p\n", "line 1: bad time '1e300'"},
 		{"0 joycon left\n", "line 1: expected: <seconds> joycon <left|right> <path>"},
 		{"0 joycon middle /p\n", "line 1: side must be left or right, not 'middle'"},
 		{"0 joycon left /p\n1 jump left\n", "line 2: unknown action 'jump'"},

@@ -40,15 +40,22 @@ constexpr FActionSyntax GActionSyntax[] = {
 	{"replug", EScriptAction::Replug, 0, 0, 0},
 };
 
+// Script times beyond this are refused: the player turns them into clock durations, which a larger
+// value would overflow.
+constexpr double MaxSeconds = 1.0e9;
+
+// Decimal, or hexadecimal after "0x": a leading zero does not make a number octal.
 bool ParseInt(const std::string& Token, int32_t Min, int32_t Max, int32_t& Out)
 {
 	if (Token.empty())
 	{
 		return false;
 	}
+	const size_t Digits = (Token[0] == '-' || Token[0] == '+') ? 1 : 0;
+	const bool bHex = Token.size() > Digits + 1 && Token[Digits] == '0' && (Token[Digits + 1] == 'x' || Token[Digits + 1] == 'X');
 	errno = 0;
 	char* End = nullptr;
-	const long long Value = std::strtoll(Token.c_str(), &End, 0);
+	const long long Value = std::strtoll(Token.c_str(), &End, bHex ? 16 : 10);
 	if (errno != 0 || End == nullptr || *End != '\0' || Value < Min || Value > Max)
 	{
 		return false;
@@ -62,7 +69,7 @@ bool ParseSeconds(const std::string& Token, double& Out)
 	errno = 0;
 	char* End = nullptr;
 	const double Value = std::strtod(Token.c_str(), &End);
-	if (Token.empty() || errno != 0 || End == nullptr || *End != '\0' || !std::isfinite(Value) || Value < 0.0)
+	if (Token.empty() || errno != 0 || End == nullptr || *End != '\0' || !std::isfinite(Value) || Value < 0.0 || Value > MaxSeconds)
 	{
 		return false;
 	}

@@ -41,8 +41,9 @@
 //   <seconds>  connection <left|right> <0..15>
 //   <seconds>  unplug     <left|right>
 //   <seconds>  replug     <left|right>             a fresh device under the same path
-// Seconds count from library load (decimal, e.g. 2.5). Numbers are decimal or 0x-hex. Actions run in
-// time order (lines with equal times in file order); those at time 0 run before the host's main().
+// Seconds count from library load (decimal, e.g. 2.5, at most 1e9). Numbers are decimal or 0x-hex.
+// Actions run in time order (lines with equal times in file order); those at time 0 run before the
+// host's main().
 // The word of press/release/buttons is the button word as the plug-in reads it: high byte = report
 // byte 4, low byte = byte 3 on the right Joy-Con, byte 5 on the left one. Each side needs a `joycon`
 // line at or before its first other action.

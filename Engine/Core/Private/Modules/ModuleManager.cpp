@@ -136,13 +136,7 @@ void FModuleManager::UnloadModulesAtShutdown()
 	}
 
 	// Newest first.
-	for (int32 I = 1; I < ToShutDown.Num(); ++I)
-	{
-		for (int32 J = I; J > 0 && ToShutDown[J - 1].LoadOrder < ToShutDown[J].LoadOrder; --J)
-		{
-			Swap(ToShutDown[J - 1], ToShutDown[J]);
-		}
-	}
+	ToShutDown.Sort([](const FModuleInfo& A, const FModuleInfo& B) { return A.LoadOrder > B.LoadOrder; });
 
 	for (const FModuleInfo& Info : ToShutDown)
 	{

@@ -111,14 +111,16 @@ public:
 
 	void RemoveAt(int32 Index, int32 Count = 1)
 	{
-		check(Count >= 0 && Index >= 0 && Index + Count <= Num());
+		check(Count >= 0 && Index >= 0 && Index <= Num() && Count <= Num() - Index);
 		Data.erase(Data.begin() + Index, Data.begin() + Index + Count);
 	}
 
-	// Removes every element equal to Item; returns how many went.
+	// Removes every element equal to Item; returns how many went. Item may be an element of this
+	// array: it is compared through a copy, which the removal does not move.
 	int32 Remove(const T& Item)
 	{
-		return RemoveAll([&Item](const T& Element) { return Element == Item; });
+		const T Wanted(Item);
+		return RemoveAll([&Wanted](const T& Element) { return Element == Wanted; });
 	}
 
 	int32 RemoveSingle(const T& Item)

@@ -16,8 +16,9 @@ enum class EQueueMode
 
 // Unbounded lock-free queue: a singly linked chain of nodes from Tail (consumer end, a node whose
 // item was already taken or never held one) to Head (producer end, the newest node).
-// Enqueue belongs to the producer(s), Dequeue/Peek/Pop/Empty to the single consumer; IsEmpty may be
-// called from either. Items still held when the queue is destroyed are destroyed with it.
+// Enqueue belongs to the producer(s); Dequeue/Peek/Pop/Empty/IsEmpty to the single consumer (the
+// consumer end and the node it names are the consumer's own, freed by its Dequeue). Items still held
+// when the queue is destroyed are destroyed with it.
 template <typename T, EQueueMode Mode = EQueueMode::Spsc>
 class TQueue
 {
@@ -82,7 +83,7 @@ public:
 		}
 	}
 
-	// One acquire read of the consumer end's link.
+	// Consumer only. One acquire read of the consumer end's link.
 	bool IsEmpty() const { return Tail->NextNode.load(std::memory_order_acquire) == nullptr; }
 
 	// Consumer only. Copies the oldest item without removing it.

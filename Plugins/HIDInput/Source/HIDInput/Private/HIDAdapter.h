@@ -140,16 +140,17 @@ public:
 	// Game thread: a whole copy of the latest parse's state and its time.
 	FJoyconSnapshot GetLatestSnapshot() const;
 
-	bool bIsRight = false;
+	// "Set-up only": written on the game thread before the poll thread starts, only read after.
+	bool bIsRight = false; // fixed at construction
 	double LastReportTime = 0.0; // written by the parser's thread; the game thread reads the snapshot
 	TMap<int32, FFilterState> FilterStates; // game thread only
 	FJoyconState PreviousState; // the parser's thread only
 	FJoyconState CurrentState;  // the parser's thread only; the game thread reads the snapshot
-	int16 ImuCalibration[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-	FJoyconStickCalibration StickCalibration;
-	int32 PacketCounter = 0;
+	int16 ImuCalibration[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // set-up only
+	FJoyconStickCalibration StickCalibration; // set-up only
+	int32 PacketCounter = 0; // set-up only: rumble reports carry no counter
 	FRumbleSequence RumbleSequence; // set-up, then the poll thread only
-	uint8 OutputHeader[JoyconProtocol::OutputHeaderSize];
+	uint8 OutputHeader[JoyconProtocol::OutputHeaderSize]; // never changed after construction
 	double LastUpdateTime = 0.0; // the poll thread only
 
 private:
@@ -162,6 +163,6 @@ private:
 	bool bFlashUnresponsive = false;
 };
 
-// Defined in the plug-in's module source: converts a float to int32 by truncation toward zero;
-// NaN and values outside the int32 range give the most negative int32.
+// Converts a float to int32 by truncation toward zero; NaN and values outside the int32 range give
+// the most negative int32. PlayJoyconRumble's conversion of its step values.
 int32 TruncateToInt32(float Value);

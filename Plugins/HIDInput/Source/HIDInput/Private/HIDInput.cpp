@@ -100,15 +100,5 @@ void SendBoopToAllAdapters()
 	}
 }
 
-int32 TruncateToInt32(float Value)
-{
-	// Compared in float before converting: -2^31 and 2^31 are exact there, and NaN fails both tests.
-	if (Value >= -2147483648.0f && Value < 2147483648.0f)
-	{
-		return static_cast<int32>(Value);
-	}
-	return INT32_MIN;
-}
-
 // The reflected class's deferred registration: the last static object of the plug-in.
 #include "HIDInputBPLibrary.gen.cpp"

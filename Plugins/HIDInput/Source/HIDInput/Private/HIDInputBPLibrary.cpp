@@ -12,9 +12,6 @@ namespace
 // A report at most this old (inclusive) counts as connected.
 constexpr double ConnectedWithinSeconds = 1.0;
 
-// The connection nibble a right Joy-Con reports while it sits in the ring accessory.
-constexpr uint8 RingConnectionInfo = 10;
-
 constexpr float BatteryPerStep = 0.125f;
 
 // The left and right Joy-Cons in use: the last adapter of each product in Adapters, which is the
@@ -52,6 +49,16 @@ FChosenJoycons ChooseJoycons()
 }
 } // namespace
 
+int32 TruncateToInt32(float Value)
+{
+	// Compared in float before converting: -2^31 and 2^31 are exact there, and NaN fails both tests.
+	if (Value >= -2147483648.0f && Value < 2147483648.0f)
+	{
+		return static_cast<int32>(Value);
+	}
+	return INT32_MIN;
+}
+
 UHIDInputBPLibrary::UHIDInputBPLibrary(const FObjectInitializer& ObjectInitializer)
 	: Super(ObjectInitializer)
 {
@@ -85,7 +92,7 @@ void UHIDInputBPLibrary::GetJoyconState(bool& bLeftConnected, bool& bRightConnec
 		if (bRightConnected)
 		{
 			RightBattery = BatteryPerStep * Snapshot.State.Battery;
-			bRightInRing = Snapshot.State.ConnectionInfo == RingConnectionInfo;
+			bRightInRing = Snapshot.State.ConnectionInfo == JoyconProtocol::RingConnectionInfo;
 		}
 	}
 }
@@ -103,6 +110,7 @@ void UHIDInputBPLibrary::PlayJoyconRumble(bool bRightJoycon, float Intensity, fl
 	FRumbleSequence Sequence;
 	Sequence.Elapsed = 0.0f;
 	Sequence.StepIndex = -1;
+	Sequence.Steps.Reserve(2);
 	FRumbleStep Main;
 	Main.Value = TruncateToInt32(Frequency);
 	Main.Slot = TruncateToInt32(Intensity);
@@ -117,7 +125,7 @@ void UHIDInputBPLibrary::PlayJoyconRumble(bool bRightJoycon, float Intensity, fl
 	// A plain pointer: the adapter outlives its poller and the poller's queue. Once the poll thread
 	// runs, RumbleSequence is only touched there.
 	FJoyconAdapter* Adapter = Target.Get();
-	Target->Poller->Commands.Enqueue([Adapter, Sequence]() { Adapter->RumbleSequence = Sequence; });
+	Target->Poller->Commands.Enqueue([Adapter, Sequence = MoveTemp(Sequence)]() { Adapter->RumbleSequence = Sequence; });
 }
 
 void UHIDInputBPLibrary::FilterAccelerationHack(int32 FilterIndex, float AlphaLP, float BetaHP, bool& Detected, float& ResultAmount, FVector& LP, FVector& HP)

@@ -17,18 +17,18 @@ namespace
 	constexpr int32 KeyTableRows = 8;
 
 	// Walked in this order. High byte of the word: the byte both Joy-Cons share; low byte: the
-	// side's own byte. Built on first use, long after static initialisation.
+	// side's own byte. Bits without a row, or with no key for the side, send nothing.
 	const FJoyconKeyRow (&GetKeyTable())[KeyTableRows]
 	{
 		static const FJoyconKeyRow KeyTable[KeyTableRows] = {
-			{0x0001, FName(TEXT("Gamepad_DPad_Down")), FName(TEXT("Gamepad_FaceButton_Bottom"))},
-			{0x0002, FName(TEXT("Gamepad_DPad_Up")), FName(TEXT("Gamepad_FaceButton_Top"))},
-			{0x0004, FName(TEXT("Gamepad_DPad_Right")), FName(TEXT("Gamepad_FaceButton_Right"))},
-			{0x0008, FName(TEXT("Gamepad_DPad_Left")), FName(TEXT("Gamepad_FaceButton_Left"))},
-			{0x0100, FName(TEXT("Gamepad_Special_Left")), FName()},
-			{0x0400, FName(), FName(TEXT("Gamepad_RightThumbstick"))},
-			{0x0800, FName(TEXT("Gamepad_LeftThumbstick")), FName()},
-			{0x1000, FName(), FName(TEXT("Gamepad_Special_Right"))},
+			{0x0001, FGamepadKeyNames::DPadDown, FGamepadKeyNames::FaceButtonBottom},
+			{0x0002, FGamepadKeyNames::DPadUp, FGamepadKeyNames::FaceButtonTop},
+			{0x0004, FGamepadKeyNames::DPadRight, FGamepadKeyNames::FaceButtonRight},
+			{0x0008, FGamepadKeyNames::DPadLeft, FGamepadKeyNames::FaceButtonLeft},
+			{0x0100, FGamepadKeyNames::SpecialLeft, FName()},
+			{0x0400, FName(), FGamepadKeyNames::RightThumb},
+			{0x0800, FGamepadKeyNames::LeftThumb, FName()},
+			{0x1000, FName(), FGamepadKeyNames::SpecialRight},
 		};
 		return KeyTable;
 	}

@@ -16,7 +16,7 @@ namespace JoyconProtocol
 	{
 		constexpr uint8 SubcommandReply = 0x21; // input header + acknowledgement + reply data
 		constexpr uint8 FullWithMotion = 0x30;  // input header + three motion samples, streamed
-		constexpr uint8 Simple = 0x31;          // input header only (as far as we read it)
+		constexpr uint8 FullWithMcu = 0x31;     // as 0x30, followed by NFC/IR MCU data
 	}
 
 	// Output report ids (byte 0 of every report we send).
@@ -69,6 +69,9 @@ namespace JoyconProtocol
 		constexpr int32 FlashData = 20;
 	}
 
+	// Low nibble of input byte 2 while the right Joy-Con sits in the ring accessory.
+	constexpr uint8 RingConnectionInfo = 10;
+
 	constexpr uint8 AckBit = 0x80;
 	constexpr uint8 ReplyTypeMask = 0x7F;
 
@@ -86,9 +89,17 @@ namespace JoyconProtocol
 	{
 		constexpr uint32 ImuFactoryCalibration = 0x6020; // 12 signed 16-bit words
 		constexpr uint8 ImuFactoryCalibrationLength = 24;
-		constexpr uint32 StickFactoryCalibration = 0x603D; // stick ranges; bytes 9 to 17 are decoded
+		constexpr uint32 StickFactoryCalibration = 0x603D; // two nine-byte stick ranges
 		constexpr uint8 StickFactoryCalibrationLength = 18;
-		constexpr int32 StickCalibrationFirstByte = 9;
+		constexpr int32 StickCalibrationFirstByte = 9; // centre, span below, span above: 12-bit pairs
+		constexpr uint32 SensorParameters = 0x6080;   // factory motion-sensor offsets
+		constexpr uint8 SensorParametersLength = 6;
+		constexpr uint32 StickParameters = 0x6086;    // factory stick dead zone and range parameters
+		constexpr uint8 StickParametersLength = 18;
+		constexpr uint32 StickUserCalibration = 0x8010; // user stick calibration, with its magic words
+		constexpr uint8 StickUserCalibrationLength = 22;
+		constexpr uint32 ImuUserCalibration = 0x8026;   // user motion-sensor calibration, with its magic word
+		constexpr uint8 ImuUserCalibrationLength = 26;
 		constexpr int32 FlashReadRequestLength = 5;
 	}
 
@@ -105,7 +116,7 @@ namespace JoyconProtocol
 	// Timing.
 	constexpr int32 ReplyTimeoutMs = 100;   // a reply normally arrives within a few report periods
 	constexpr int32 PollReadTimeoutMs = 20; // one read per poll cycle waits at most this long
-	constexpr float PollSleepSeconds = 0.005f;
+	constexpr float PollSleepSeconds = 0.005f; // after each read: a streaming Joy-Con never keeps its poll thread busy
 
 	// Rumble-only report 0x10: nine data bytes after the report id.
 	constexpr int32 RumbleDataLength = 9;

@@ -90,7 +90,7 @@ bool FJoyconAdapter::ReadReport(int32 TimeoutMs)
 void FJoyconAdapter::ParseReport(const uint8* Report, int32 Length)
 {
 	const uint8 ReportId = Report[0];
-	if (ReportId != InputReport::SubcommandReply && ReportId != InputReport::FullWithMotion && ReportId != InputReport::Simple)
+	if (ReportId != InputReport::SubcommandReply && ReportId != InputReport::FullWithMotion && ReportId != InputReport::FullWithMcu)
 	{
 		return;
 	}

@@ -25,7 +25,7 @@ void FJoyconAdapter::UpdateRumble(float DeltaTime)
 	if (RumbleSequence.StepIndex < 0)
 	{
 		// The first call starts the sequence: step 0 goes out whatever time has passed.
-		RumbleSequence.StepIndex = 0;
+		++RumbleSequence.StepIndex;
 	}
 	else
 	{
@@ -42,10 +42,10 @@ void FJoyconAdapter::UpdateRumble(float DeltaTime)
 		++RumbleSequence.StepIndex;
 	}
 
-	// Past the last step: the closing report, slot 0 and value 0.
+	// Outside the steps: the closing report, slot 0 and value 0.
 	int32 Slot = 0;
 	int32 Value = 0;
-	if (RumbleSequence.StepIndex < NumSteps)
+	if (RumbleSequence.StepIndex >= 0 && RumbleSequence.StepIndex < NumSteps)
 	{
 		const FRumbleStep& Step = RumbleSequence.Steps[RumbleSequence.StepIndex];
 		Slot = FMath::Clamp(Step.Slot, 0, 3);

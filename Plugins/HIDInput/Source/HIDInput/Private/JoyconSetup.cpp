@@ -10,18 +10,18 @@ using namespace JoyconProtocol;
 
 namespace
 {
-	// The flash blocks set-up reads, in order. Only the first two are decoded.
 	struct FFlashBlock
 	{
 		uint32 Address;
 		uint8 Length;
 	};
 
+	// Read after the two calibration blocks, in this order; their data is not used.
 	constexpr FFlashBlock UnusedFlashBlocks[] = {
-		{0x6080, 6},
-		{0x6086, 18},
-		{0x8010, 22},
-		{0x8026, 26},
+		{Flash::SensorParameters, Flash::SensorParametersLength},
+		{Flash::StickParameters, Flash::StickParametersLength},
+		{Flash::StickUserCalibration, Flash::StickUserCalibrationLength},
+		{Flash::ImuUserCalibration, Flash::ImuUserCalibrationLength},
 	};
 
 	// A flash read gives up after this many requests, or once this long has passed since it began,
@@ -172,7 +172,7 @@ void FJoyconAdapter::ReadCalibration()
 	UE_LOG(LogHIDInput, Log, TEXT("----- Stick Calibration Y: 0x%03X .. 0x%03X .. 0x%03X"),
 		StickCalibration.YMin, StickCalibration.YCenter, StickCalibration.YMax);
 
-	uint8 Unused[32];
+	uint8 Unused[256]; // room for any uint8 length
 	for (const FFlashBlock& Block : UnusedFlashBlocks)
 	{
 		ReadSpiFlash(Block.Address, Block.Length, Unused);
