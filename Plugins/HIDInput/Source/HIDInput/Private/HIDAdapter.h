@@ -140,7 +140,7 @@ public:
 	// Game thread: a whole copy of the latest parse's state and its time.
 	FJoyconSnapshot GetLatestSnapshot() const;
 
-	// "Set-up only": written on the game thread before the poll thread starts, only read after.
+	// "set-up only" below: written on the game thread before the poll thread starts, only read after.
 	bool bIsRight = false; // fixed at construction
 	double LastReportTime = 0.0; // written by the parser's thread; the game thread reads the snapshot
 	TMap<int32, FFilterState> FilterStates; // game thread only

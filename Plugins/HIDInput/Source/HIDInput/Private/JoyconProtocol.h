@@ -116,7 +116,7 @@ namespace JoyconProtocol
 	// Timing.
 	constexpr int32 ReplyTimeoutMs = 100;   // a reply normally arrives within a few report periods
 	constexpr int32 PollReadTimeoutMs = 20; // one read per poll cycle waits at most this long
-	constexpr float PollSleepSeconds = 0.005f; // after each read: a streaming Joy-Con never keeps its poll thread busy
+	constexpr float PollSleepSeconds = 0.005f; // after each read, so a streaming Joy-Con cannot keep its poll thread spinning
 
 	// Rumble-only report 0x10: nine data bytes after the report id.
 	constexpr int32 RumbleDataLength = 9;
