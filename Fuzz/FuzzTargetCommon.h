@@ -2,6 +2,8 @@
 // both Joy-Cons, and a message handler that counts what dispatch sends.
 #pragma once
 
+#include "GameThreadEvents.h"
+
 #include "CoreMinimal.h"
 #include "GenericPlatform/GenericApplicationMessageHandler.h"
 #include "HIDInputGlobals.h"
@@ -77,14 +79,6 @@ public:
 // Runs every queued event closure; returns how many ran.
 inline int32 DrainGameThreadEvents()
 {
-	int32 Count = 0;
-	FHIDInputClosure Event;
-	while (GGameThreadEvents.Dequeue(Event))
-	{
-		Event();
-		Event = nullptr;
-		++Count;
-	}
-	return Count;
+	return RunQueuedGameThreadEvents();
 }
 } // namespace FuzzTarget

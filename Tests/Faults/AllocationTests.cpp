@@ -3,6 +3,7 @@
 // queue gives back everything it took.
 #include "CoreMinimal.h"
 #include "HIDAdapter.h"
+#include "GameThreadEvents.h"
 #include "HIDInputGlobals.h"
 #include "Misc/OutputDeviceRedirector.h"
 
@@ -188,14 +189,7 @@ TEST_F(FAllocationTest, QueuedEventsHoldTheOnlyMemoryAndADrainGivesItAllBack)
 	const int64 Held = Allocations - Frees;
 	EXPECT_LE(Held, 2 * Reports);
 
-	int64 Ran = 0;
-	FHIDInputClosure Event;
-	while (GGameThreadEvents.Dequeue(Event))
-	{
-		Event();
-		Event = nullptr;
-		++Ran;
-	}
+	const int64 Ran = RunQueuedGameThreadEvents();
 	EXPECT_EQ(Ran, Reports);
 	// Every closure and node is freed again; the last node stays as the queue's empty node in place
 	// of the one it had before the first report.

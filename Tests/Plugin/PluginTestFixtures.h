@@ -3,6 +3,8 @@
 // GHIDInputDevice and GGameThreadEvents as it found them.
 #pragma once
 
+#include "GameThreadEvents.h"
+
 #include "CoreMinimal.h"
 #include "HAL/PlatformTime.h"
 #include "HAL/RunnableThread.h"
@@ -247,18 +249,7 @@ namespace LinkTest
 		}
 
 		// Runs the queued event closures as the device's tick does; returns how many ran.
-		static int32 RunQueuedEvents()
-		{
-			int32 Count = 0;
-			FHIDInputClosure Closure;
-			while (GGameThreadEvents.Dequeue(Closure))
-			{
-				Closure();
-				Closure = nullptr;
-				++Count;
-			}
-			return Count;
-		}
+		static int32 RunQueuedEvents() { return RunQueuedGameThreadEvents(); }
 
 		// Texts on LogHIDInput at that level, in order.
 		std::vector<std::wstring> HIDLines(ELogVerbosity::Type Verbosity) const
