@@ -41,6 +41,12 @@ TEST_F(FStormFaults, EveryReportOfAStormBecomesOneEventInOrderWhileTheGameThread
 		Bus().StopStreaming(Id);
 		Bus().ClearInput(Id);
 	}
+	// A streamed report read just before the clear is parsed and queued before that poll thread's
+	// next read begins: once both threads are back in a read, the tick below drains the last of them.
+	for (const FDeviceId Id : {Left, Right})
+	{
+		ASSERT_TRUE(Bus().WaitForReadInFlight(Id));
+	}
 	Device().Tick(0.f);
 	Handler->Motions.clear();
 
