@@ -132,6 +132,9 @@ public:
 
 	bool WriteReport(uint8 ReportId, const uint8* Data, int32 DataLength);
 	void SendSubcommand(uint8 SubcommandId, const uint8* SubcommandPacket, int32 SubcommandPacketLength);
+	// One output report 0x01: the next packet counter, the neutral rumble data, the subcommand and
+	// its arguments (at most 0x80 bytes). Shared by the subcommand sender and every flash-read attempt.
+	void WriteSubcommandReport(uint8 SubcommandId, const uint8* Arguments, int32 ArgumentsLength);
 	void ReadSpiFlash(uint32 FlashAddress, uint8 FlashLength, uint8* OutData);
 	void ReadCalibration();
 

@@ -62,21 +62,26 @@ bool FJoyconAdapter::WriteReport(uint8 ReportId, const uint8* Data, int32 DataLe
 	return Result > 0;
 }
 
-void FJoyconAdapter::SendSubcommand(uint8 SubcommandId, const uint8* SubcommandPacket, int32 SubcommandPacketLength)
+void FJoyconAdapter::WriteSubcommandReport(uint8 SubcommandId, const uint8* Arguments, int32 ArgumentsLength)
 {
-	check(SubcommandPacketLength <= 0x80);
-	check(((SubcommandPacket == nullptr) && (SubcommandPacketLength == 0)) || ((SubcommandPacket != nullptr) && (SubcommandPacketLength > 0)));
-
 	++PacketCounter;
 	uint8 Body[OutputHeaderSize + 1 + MaxSubcommandArguments];
 	std::memcpy(Body, OutputHeader, OutputHeaderSize);
 	Body[0] = static_cast<uint8>(PacketCounter & 0x0F);
 	Body[OutputHeaderSize] = SubcommandId;
-	if (SubcommandPacketLength > 0)
+	if (ArgumentsLength > 0)
 	{
-		std::memcpy(Body + OutputHeaderSize + 1, SubcommandPacket, SubcommandPacketLength);
+		std::memcpy(Body + OutputHeaderSize + 1, Arguments, ArgumentsLength);
 	}
-	WriteReport(OutputReport::Subcommand, Body, OutputHeaderSize + 1 + SubcommandPacketLength);
+	WriteReport(OutputReport::Subcommand, Body, OutputHeaderSize + 1 + ArgumentsLength);
+}
+
+void FJoyconAdapter::SendSubcommand(uint8 SubcommandId, const uint8* SubcommandPacket, int32 SubcommandPacketLength)
+{
+	check(SubcommandPacketLength <= 0x80);
+	check(((SubcommandPacket == nullptr) && (SubcommandPacketLength == 0)) || ((SubcommandPacket != nullptr) && (SubcommandPacketLength > 0)));
+
+	WriteSubcommandReport(SubcommandId, SubcommandPacket, SubcommandPacketLength);
 
 	uint8 Reply[ReplyBufferSize];
 	std::memset(Reply, 0, sizeof(Reply));
@@ -114,13 +119,7 @@ void FJoyconAdapter::ReadSpiFlash(uint32 FlashAddress, uint8 FlashLength, uint8*
 	while (Attempts < MaxFlashReadAttempts && (Attempts == 0 || FPlatformTime::Seconds() < Deadline))
 	{
 		++Attempts;
-		++PacketCounter;
-		uint8 Body[OutputHeaderSize + 1 + Flash::FlashReadRequestLength];
-		std::memcpy(Body, OutputHeader, OutputHeaderSize);
-		Body[0] = static_cast<uint8>(PacketCounter & 0x0F);
-		Body[OutputHeaderSize] = Subcommand::ReadSpiFlash;
-		std::memcpy(Body + OutputHeaderSize + 1, Request, sizeof(Request));
-		WriteReport(OutputReport::Subcommand, Body, sizeof(Body));
+		WriteSubcommandReport(Subcommand::ReadSpiFlash, Request, sizeof(Request));
 
 		uint8 Reply[FlashReplyBufferSize];
 		std::memset(Reply, 0, sizeof(Reply));
