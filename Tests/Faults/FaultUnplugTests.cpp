@@ -1,7 +1,8 @@
 // Joy-Cons that go away mid-read or mid-set-up, and come back under the same path or a new one.
-// Adapters whose device is no longer listed are released at the end of each rescan; a Joy-Con that
-// comes back gets a fresh adapter.
+// Once its handle has failed, an adapter whose device is no longer listed is released by the next
+// rescan; a Joy-Con that comes back gets a fresh adapter.
 #include "FaultTestFixtures.h"
+#include "HandleFailure.h"
 
 #include <thread>
 
@@ -28,6 +29,7 @@ TEST_F(FUnplugFaults, UnplugDuringAReadReleasesTheAdapterAtTheNextRescanAndKeeps
 	Bus().StopStreaming(Right);
 	ASSERT_TRUE(Bus().WaitForReadInFlight(Right));
 	Bus().Unplug(Right);
+	ASSERT_TRUE(WaitForHandleFailure(*Device().Adapters[0]));
 
 	TickWithRescan();
 
@@ -74,6 +76,7 @@ TEST_F(FUnplugFaults, ReplugUnderTheSamePathAfterARescanGetsAFreshAdapterAndSetu
 	const size_t FirstSetupOutputs = Bus().SubcommandOutputs(Right).size();
 
 	Bus().Unplug(Right);
+	ASSERT_TRUE(WaitForHandleFailure(*Device().Adapters[0]));
 	TickWithRescan();
 	ASSERT_EQ(Device().Adapters.Num(), 0);
 
@@ -101,6 +104,7 @@ TEST_F(FUnplugFaults, ReplugUnderTheSamePathBetweenTwoRescansStillDeliversInput)
 	// Gone and back within a second: no rescan saw it missing, and the old handle is dead.
 	Bus().Unplug(Right);
 	Bus().Replug(Right);
+	ASSERT_TRUE(WaitForHandleFailure(*Device().Adapters[0]));
 	TickWithRescan();
 	TickWithRescan();
 
@@ -119,6 +123,7 @@ TEST_F(FUnplugFaults, ReplugUnderANewPathReleasesTheOldAdapterAndOpensTheNewPath
 
 	Bus().Unplug(Left);
 	Bus().Replug(Left, std::string("vjc/left-2"));
+	ASSERT_TRUE(WaitForHandleFailure(*Device().Adapters[0]));
 	TickWithRescan();
 
 	ASSERT_EQ(Device().Adapters.Num(), 1);

@@ -1,6 +1,7 @@
 // Device discovery: which enumeration entries become adapters, in what order, with what thread,
 // and what becomes of adapters whose device has gone.
 #include "DeviceTestFixtures.h"
+#include "HandleFailure.h"
 
 using namespace DeviceTest;
 using VirtualHid::Bus;
@@ -16,6 +17,27 @@ namespace
 		void MakeDevice()
 		{
 			Device = MakeShared<FHIDInputDevice>(TSharedRef<FGenericApplicationMessageHandler>(Handler.ToSharedRef()));
+		}
+
+		// The presses (P) and releases (R) of one key on one controller, in the order they reached the engine.
+		std::string KeyHistory(const std::string& Key, int32 ControllerId) const
+		{
+			std::string History;
+			for (const FRecordedEvent& Event : Handler->ButtonEvents())
+			{
+				if (Event.Key == Key && Event.ControllerId == ControllerId)
+				{
+					History += Event.Kind == EEventKind::Pressed ? 'P' : 'R';
+				}
+			}
+			return History;
+		}
+
+		// One frame whose tick rescans, whatever the clock says.
+		void TickWithRescan()
+		{
+			Device->NextScanTime = 0.0;
+			Device->Tick(0.016f);
 		}
 	};
 }
@@ -254,6 +276,7 @@ TEST_F(DiscoveryTest, UnplugReleasesOnlyThatAdapterAfterItsThreadEnds)
 	ASSERT_TRUE(Bus().WaitForReadInFlight(Gone));
 
 	Bus().Unplug(Gone);
+	ASSERT_TRUE(WaitForHandleFailure(*Device->Adapters[0]));
 	Device->RescanDevices();
 
 	ASSERT_EQ(Device->Adapters.Num(), 1);
@@ -279,6 +302,7 @@ TEST_F(DiscoveryTest, ReplugUnderSamePathGetsNewAdapterWhoseButtonsReachTheEngin
 	ASSERT_EQ(Device->Adapters.Num(), 1);
 
 	Bus().Unplug(Left);
+	ASSERT_TRUE(WaitForHandleFailure(*Device->Adapters[0]));
 	Device->RescanDevices();
 	EXPECT_EQ(Device->Adapters.Num(), 0);
 	ASSERT_EQ(Bus().CloseEvents().size(), 1u);
@@ -307,6 +331,7 @@ TEST_F(DiscoveryTest, ReplugUnderAnotherPathGetsNewAdapter)
 
 	// Gone and back between two scans, under a new path: the old adapter goes, a new one comes.
 	Bus().Replug(Left, std::string("/dev/hidraw-7"));
+	ASSERT_TRUE(WaitForHandleFailure(*Device->Adapters[0]));
 	Device->RescanDevices();
 
 	ASSERT_EQ(Device->Adapters.Num(), 1);
@@ -314,4 +339,134 @@ TEST_F(DiscoveryTest, ReplugUnderAnotherPathGetsNewAdapter)
 	EXPECT_EQ(Bus().OpenHandles(Left), 1);
 	EXPECT_EQ(Bus().CloseEvents().size(), 1u);
 	EXPECT_EQ(FRunnableThread::GetNumLiveThreads(), BaselineThreads + 1);
+}
+
+TEST_F(DiscoveryTest, AFailedOrPartialEnumerationKeepsEveryWorkingJoycon)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bNullEnumeration; // else the left Joy-Con is left out of one enumeration
+	};
+	const FCase Cases[] = {
+		{"null enumeration", true},
+		{"a listed Joy-Con missed once", false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		Bus().Reset();
+		Handler->Events.clear();
+		const FDeviceId Left = Bus().AddDevice(FDeviceDesc::JoyconLeft("/dev/hidraw-left"));
+		const FDeviceId Right = Bus().AddDevice(FDeviceDesc::JoyconRight("/dev/hidraw-right"));
+		Bus().Press(Left, 0x0001);
+		Device = CreateDevice();
+		ASSERT_EQ(Device->Adapters.Num(), 2);
+		ASSERT_TRUE(TickUntil(*Device, [this]() { return Handler->HasButton(EEventKind::Pressed, "Gamepad_DPad_Down", 1); }));
+		const TArray<TSharedPtr<FHIDAdapter>> Before = Device->Adapters;
+		const size_t LeftSetUp = Bus().SubcommandOutputs(Left).size();
+		const size_t RightSetUp = Bus().SubcommandOutputs(Right).size();
+		const size_t ButtonEventsBefore = Handler->ButtonEvents().size();
+
+		if (Case.bNullEnumeration)
+		{
+			Bus().FailEnumerations(1);
+		}
+		else
+		{
+			Bus().HideFromEnumerations(Left, 1);
+		}
+		TickWithRescan();
+		// And the scan after it, which lists both again.
+		TickWithRescan();
+		ASSERT_TRUE(Bus().WaitForStreamReportConsumed(Left));
+		Device->Tick(0.016f);
+
+		EXPECT_TRUE(Device->Adapters == Before);
+		EXPECT_TRUE(Bus().CloseEvents().empty());
+		EXPECT_EQ(Bus().OpenHandles(Left), 1);
+		EXPECT_EQ(Bus().OpenHandles(Right), 1);
+		EXPECT_EQ(Bus().SubcommandOutputs(Left).size(), LeftSetUp) << "set up again";
+		EXPECT_EQ(Bus().SubcommandOutputs(Right).size(), RightSetUp) << "set up again";
+		EXPECT_EQ(Handler->ButtonEvents().size(), ButtonEventsBefore);
+		EXPECT_EQ(KeyHistory("Gamepad_DPad_Down", 1), "P");
+		Device.Reset();
+		GHIDInputDevice.Reset();
+	}
+}
+
+TEST_F(DiscoveryTest, UnplugWhileHoldingButtonsReleasesThemOnceWithoutMotion)
+{
+	const FDeviceId Right = Bus().AddDevice(FDeviceDesc::JoyconRight("/dev/hidraw-right"));
+	// Two keyed buttons, and 0x0040, which has no key.
+	Bus().Press(Right, 0x0448);
+	Device = CreateDevice();
+	ASSERT_EQ(Device->Adapters.Num(), 1);
+	ASSERT_TRUE(TickUntil(*Device, [this]() { return Handler->HasButton(EEventKind::Pressed, "Gamepad_RightThumbstick", 0); }));
+	const FHIDAdapter* const Held = Device->Adapters[0].Get();
+
+	Bus().Unplug(Right);
+	ASSERT_TRUE(WaitForHandleFailure(*Held));
+	// Whatever the poll thread queued before it saw the failure reaches the engine first.
+	Device->NextScanTime = FPlatformTime::Seconds() + 3600.0;
+	Device->Tick(0.016f);
+	const size_t Mark = Handler->Events.size();
+	FHIDLogCapture Log;
+
+	TickWithRescan();
+
+	ASSERT_EQ(Device->Adapters.Num(), 0);
+	ASSERT_EQ(Handler->Events.size(), Mark + 2) << "only the two releases, and no motion event";
+	const FRecordedEvent& First = Handler->Events[Mark];
+	const FRecordedEvent& Second = Handler->Events[Mark + 1];
+	EXPECT_EQ(First.Kind, EEventKind::Released);
+	EXPECT_EQ(First.Key, "Gamepad_FaceButton_Left");
+	EXPECT_EQ(Second.Kind, EEventKind::Released);
+	EXPECT_EQ(Second.Key, "Gamepad_RightThumbstick");
+	for (const FRecordedEvent* Event : {&First, &Second})
+	{
+		EXPECT_EQ(Event->ControllerId, 0);
+		EXPECT_FALSE(Event->bIsRepeat);
+	}
+	const std::vector<FHIDLogLine> Lines = Log.Lines();
+	ASSERT_EQ(Lines.size(), 2u);
+	for (const FHIDLogLine& Line : Lines)
+	{
+		EXPECT_EQ(Line.Verbosity, ELogVerbosity::Warning);
+		EXPECT_EQ(Line.Text, "just released Buttons=0x0000 StickX=0 StickY=0");
+	}
+
+	// Back, still held: a new adapter presses again, and letting go releases.
+	Bus().Replug(Right);
+	Bus().Press(Right, 0x0448);
+	TickWithRescan();
+	ASSERT_EQ(Device->Adapters.Num(), 1);
+	ASSERT_TRUE(TickUntil(*Device, [this]() { return KeyHistory("Gamepad_RightThumbstick", 0) == "PRP"; }));
+	Bus().Release(Right, 0x0448);
+	ASSERT_TRUE(TickUntil(*Device, [this]() { return KeyHistory("Gamepad_RightThumbstick", 0).size() == 4; }));
+	EXPECT_EQ(KeyHistory("Gamepad_FaceButton_Left", 0), "PRPR");
+	EXPECT_EQ(KeyHistory("Gamepad_RightThumbstick", 0), "PRPR");
+}
+
+TEST_F(DiscoveryTest, AReadErrorOfAPresentJoyconReleasesItsButtonsBeforeTheNewAdapterPressesThem)
+{
+	const FDeviceId Left = Bus().AddDevice(FDeviceDesc::JoyconLeft("/dev/hidraw-left"));
+	Bus().Press(Left, 0x0008);
+	Device = CreateDevice();
+	ASSERT_TRUE(TickUntil(*Device, [this]() { return Handler->HasButton(EEventKind::Pressed, "Gamepad_DPad_Left", 1); }));
+	const FHIDAdapter* const Failing = Device->Adapters[0].Get();
+
+	// One read fails; the Joy-Con itself stays, listed under the same path and still held.
+	Bus().FailReads(Left, 1);
+	ASSERT_TRUE(WaitForHandleFailure(*Failing));
+	TickWithRescan();
+
+	// Replaced: the old handle closed, and a new one is open.
+	ASSERT_EQ(Device->Adapters.Num(), 1);
+	ASSERT_EQ(Bus().CloseEvents().size(), 1u);
+	EXPECT_EQ(Bus().OpenHandles(Left), 1);
+	ASSERT_TRUE(TickUntil(*Device, [this]() { return KeyHistory("Gamepad_DPad_Left", 1) == "PRP"; }));
+	Bus().Release(Left, 0x0008);
+	ASSERT_TRUE(TickUntil(*Device, [this]() { return KeyHistory("Gamepad_DPad_Left", 1).size() == 4; }));
+	EXPECT_EQ(KeyHistory("Gamepad_DPad_Left", 1), "PRPR");
 }

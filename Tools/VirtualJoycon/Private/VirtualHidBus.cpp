@@ -73,6 +73,7 @@ constexpr uint8_t FirmwareMinor = 0x48;
 const wchar_t* const ErrorDisconnected = L"device disconnected";
 const wchar_t* const ErrorClosed = L"handle closed or unknown";
 const wchar_t* const ErrorWriteFailed = L"write failed";
+const wchar_t* const ErrorReadFailed = L"read failed";
 const wchar_t* const ErrorBadArgument = L"invalid argument";
 
 // Runtime state of a connected device; a replug starts a fresh one.
@@ -115,6 +116,8 @@ struct FDevice
 	uint32_t Generation = 1;
 	bool bOpenFails = false;
 	bool bWritesFail = false;
+	int ReadsToFail = 0;
+	int EnumerationsToSkip = 0;
 	uint8_t Mac[6] = {0x98, 0xB6, 0xE9, 0x00, 0x00, 0x00};
 	std::vector<uint8_t> Flash;
 	std::optional<FReplyBehaviour> AllBehaviour;
@@ -191,6 +194,7 @@ struct FBusCore
 	int InitCalls = 0;
 	int ExitCalls = 0;
 	int InitResult = 0;
+	int EnumerationsToFail = 0;
 	std::unordered_set<const hid_device_info*> VirtualInfos; // enumeration nodes made here
 
 	FDevicePtr Find(FDeviceId Id) const
@@ -600,6 +604,12 @@ int ReadImpl(hid_device* Dev, unsigned char* Data, size_t Length, std::optional<
 		return -1;
 	}
 	++D->ReadCalls;
+	if (D->ReadsToFail > 0)
+	{
+		--D->ReadsToFail;
+		H->LastError = ErrorReadFailed;
+		return -1;
+	}
 	++D->ReadersInFlight;
 	++H->ReadersInFlight;
 	C.Changed.notify_all();
@@ -715,6 +725,7 @@ void FVirtualHidBus::Reset()
 		C.InitCalls = 0;
 		C.ExitCalls = 0;
 		C.InitResult = 0;
+		C.EnumerationsToFail = 0;
 	}
 	C.Changed.notify_all();
 }
@@ -798,6 +809,22 @@ void FVirtualHidBus::SetOpenFails(FDeviceId Device, bool bFails)
 void FVirtualHidBus::SetWritesFail(FDeviceId Device, bool bFails)
 {
 	WithDevice(Device, [&](FDevice& D) { D.bWritesFail = bFails; });
+}
+
+void FVirtualHidBus::FailReads(FDeviceId Device, int Count)
+{
+	WithDevice(Device, [&](FDevice& D) { D.ReadsToFail = Count; });
+}
+
+void FVirtualHidBus::FailEnumerations(int Count)
+{
+	std::lock_guard<std::mutex> Lock(Core().Mutex);
+	Core().EnumerationsToFail = Count;
+}
+
+void FVirtualHidBus::HideFromEnumerations(FDeviceId Device, int Count)
+{
+	WithDevice(Device, [&](FDevice& D) { D.EnumerationsToSkip = Count; });
 }
 
 void FVirtualHidBus::SetButtonBytes(FDeviceId Device, uint8_t Right, uint8_t Shared, uint8_t Left)
@@ -1109,12 +1136,22 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
 	hid_device_info** Tail = &Head;
 	{
 		std::lock_guard<std::mutex> Lock(C.Mutex);
+		if (C.EnumerationsToFail > 0)
+		{
+			--C.EnumerationsToFail;
+			return nullptr;
+		}
 		for (const FDevicePtr& D : C.Devices)
 		{
 			const FDeviceDesc& Desc = D->Desc;
 			if (!D->bPlugged || (vendor_id != 0 && vendor_id != Desc.VendorId) ||
 				(product_id != 0 && product_id != Desc.ProductId))
 			{
+				continue;
+			}
+			if (D->EnumerationsToSkip > 0)
+			{
+				--D->EnumerationsToSkip;
 				continue;
 			}
 			auto* Info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));

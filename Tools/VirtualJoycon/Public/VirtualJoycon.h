@@ -168,6 +168,13 @@ public:
 	void SetOpenFails(FDeviceId Device, bool bFails);
 	// hid_write returns -1 (and records nothing) while set.
 	void SetWritesFail(FDeviceId Device, bool bFails);
+	// The next Count reads on this device's handles return -1 at once; the handles stay usable.
+	void FailReads(FDeviceId Device, int Count);
+	// The next Count calls of hid_enumerate return null, as a failed enumeration does.
+	void FailEnumerations(int Count);
+	// The device is left out of the next Count enumerations, as a back end leaves out an interface
+	// it could not open at that moment; it stays plugged and its handles keep working.
+	void HideFromEnumerations(FDeviceId Device, int Count);
 
 	// Input state, carried by every later 0x21/0x30 report.
 	void SetButtonBytes(FDeviceId Device, uint8_t Right, uint8_t Shared, uint8_t Left);

@@ -96,6 +96,9 @@ public:
 	virtual void Boop() {}
 	// One poll step, on the poll thread.
 	virtual void Update() {}
+	// Game thread, once the poll thread has been joined and the adapter is being let go: queues the
+	// release of whatever its last input still holds down.
+	virtual void QueueReleaseOfHeldButtons() {}
 
 	// Game thread: true once a read on Device has reported an error (the device went away; its
 	// handle never recovers, even if the device comes back under the same path).
@@ -126,6 +129,7 @@ public:
 	virtual void Initialize() override;
 	virtual void Boop() override;
 	virtual void Update() override;
+	virtual void QueueReleaseOfHeldButtons() override;
 
 	bool ReadReport(int32 TimeoutMs);
 	void ParseReport(const uint8* Report, int32 Length);

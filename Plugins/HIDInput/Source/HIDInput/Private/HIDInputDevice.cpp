@@ -148,6 +148,32 @@ void FHIDInputDevice::RescanDevices()
 	// Adapters keep their own copies of what they read from their entry.
 	hid_free_enumeration(DeviceList);
 
+	// An adapter goes only once its handle has failed: its key was not listed (unplugged), or was
+	// listed again and got a new adapter above (gone and back between two scans). One that is merely
+	// missing from this enumeration (a failed or partial one) stays as it is. The gone ones go before
+	// any new adapter is set up, oldest first, so that their releases reach the engine before
+	// anything of a new adapter does.
+	TArray<TSharedPtr<FHIDAdapter>> Gone;
+	for (const TSharedPtr<FHIDAdapter>& Adapter : Adapters)
+	{
+		if (Unseen.Contains(Adapter) && Adapter->HasDeviceFailed())
+		{
+			Gone.Add(Adapter);
+		}
+	}
+	// Only Adapters and Gone hold the gone adapters from here on.
+	Unseen.Empty();
+	KnownByPath.Empty();
+	for (const TSharedPtr<FHIDAdapter>& Adapter : Gone)
+	{
+		// Its poll thread ends first, then what its last report held down is released.
+		Adapter->Poller.Reset();
+		Adapter->QueueReleaseOfHeldButtons();
+		Adapters.Remove(Adapter);
+	}
+	// Each closes its handle here, its thread long gone.
+	Gone.Empty();
+
 	// One after another, in enumeration order: each poll thread runs before the next set-up starts.
 	for (const TSharedPtr<FHIDAdapter>& Adapter : NewAdapters)
 	{
@@ -162,28 +188,6 @@ void FHIDInputDevice::RescanDevices()
 			Runnable.Get(), TEXT("HIDInputPollThread"), 0, TPri_Normal, FPlatformAffinity::GetNoAffinityMask()));
 	}
 
-	// Adapters whose device is no longer listed (and the earlier of two under one key) are released
-	// now, oldest first: each joins its poll thread before its handle closes. A device that comes
-	// back is then new to the next scan and gets a fresh adapter, set-up and poll thread.
-	TArray<TSharedPtr<FHIDAdapter>> Gone;
-	for (const TSharedPtr<FHIDAdapter>& Adapter : Adapters)
-	{
-		if (Unseen.Contains(Adapter))
-		{
-			Gone.Add(Adapter);
-		}
-	}
-	if (Gone.Num() > 0)
-	{
-		Adapters.RemoveAll([&Unseen](const TSharedPtr<FHIDAdapter>& Adapter) { return Unseen.Contains(Adapter); });
-	}
-
-	Unseen.Empty();
-	KnownByPath.Empty();
 	NewAdapters.Empty();
 	SupportedDevices.Empty();
-	for (TSharedPtr<FHIDAdapter>& Adapter : Gone)
-	{
-		Adapter.Reset();
-	}
 }

@@ -31,7 +31,8 @@ public:
 	virtual void SetChannelValues(int32 ControllerId, const FForceFeedbackValues& Values) override;
 
 	// Finds supported devices not seen before, sets them up and starts their poll threads;
-	// releases the adapters whose device is no longer listed. Game thread only.
+	// releases the adapters whose handle has failed and that no longer answer for a listed device,
+	// with a button release for whatever they held. Game thread only.
 	void RescanDevices();
 
 	// Game thread only.

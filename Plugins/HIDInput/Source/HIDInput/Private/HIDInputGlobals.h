@@ -17,3 +17,7 @@ extern TSharedPtr<FHIDInputDevice> GHIDInputDevice;
 
 // Turns one full report's states into button and motion events. Game thread only.
 void DispatchJoyconEvent(FJoyconState Current, FJoyconState Previous, bool bIsRight);
+
+// Releases every keyed button held in a gone Joy-Con's last full-report state; no motion event.
+// Game thread only.
+void DispatchJoyconRelease(FJoyconState Last, bool bIsRight);

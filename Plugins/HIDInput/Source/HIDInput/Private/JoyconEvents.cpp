@@ -46,6 +46,41 @@ namespace
 		}
 		return GHIDInputDevice->MessageHandler;
 	}
+
+	// Walks the key table once: a pressed call for each row whose button is newly set, a released
+	// call for each row whose button is newly cleared, each followed by its line.
+	void DispatchButtonChanges(const FJoyconState& Current, const FJoyconState& Previous, int32 ControllerId, bool bIsRight)
+	{
+		const uint16 Pressed = static_cast<uint16>(Current.Buttons & ~Previous.Buttons);
+		const uint16 Released = static_cast<uint16>(Previous.Buttons & ~Current.Buttons);
+
+		for (const FJoyconKeyRow& Row : GetKeyTable())
+		{
+			const FName& Key = bIsRight ? Row.RightKey : Row.LeftKey;
+			if (Key.IsNone())
+			{
+				continue;
+			}
+			if ((Row.Mask & Pressed) != 0)
+			{
+				if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
+				{
+					Handler->OnControllerButtonPressed(Key, ControllerId, false);
+				}
+				UE_LOG(LogHIDInput, Warning, TEXT("just pressed Buttons=0x%04X StickX=%d StickY=%d"),
+					Current.Buttons, Current.StickXRaw, Current.StickYRaw);
+			}
+			if ((Row.Mask & Released) != 0)
+			{
+				if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
+				{
+					Handler->OnControllerButtonReleased(Key, ControllerId, false);
+				}
+				UE_LOG(LogHIDInput, Warning, TEXT("just released Buttons=0x%04X StickX=%d StickY=%d"),
+					Current.Buttons, Current.StickXRaw, Current.StickYRaw);
+			}
+		}
+	}
 }
 
 void DispatchJoyconEvent(FJoyconState Current, FJoyconState Previous, bool bIsRight)
@@ -56,35 +91,7 @@ void DispatchJoyconEvent(FJoyconState Current, FJoyconState Previous, bool bIsRi
 	}
 
 	const int32 ControllerId = bIsRight ? RightControllerId : LeftControllerId;
-	const uint16 Pressed = static_cast<uint16>(Current.Buttons & ~Previous.Buttons);
-	const uint16 Released = static_cast<uint16>(Previous.Buttons & ~Current.Buttons);
-
-	for (const FJoyconKeyRow& Row : GetKeyTable())
-	{
-		const FName& Key = bIsRight ? Row.RightKey : Row.LeftKey;
-		if (Key.IsNone())
-		{
-			continue;
-		}
-		if ((Row.Mask & Pressed) != 0)
-		{
-			if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
-			{
-				Handler->OnControllerButtonPressed(Key, ControllerId, false);
-			}
-			UE_LOG(LogHIDInput, Warning, TEXT("just pressed Buttons=0x%04X StickX=%d StickY=%d"),
-				Current.Buttons, Current.StickXRaw, Current.StickYRaw);
-		}
-		if ((Row.Mask & Released) != 0)
-		{
-			if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
-			{
-				Handler->OnControllerButtonReleased(Key, ControllerId, false);
-			}
-			UE_LOG(LogHIDInput, Warning, TEXT("just released Buttons=0x%04X StickX=%d StickY=%d"),
-				Current.Buttons, Current.StickXRaw, Current.StickYRaw);
-		}
-	}
+	DispatchButtonChanges(Current, Previous, ControllerId, bIsRight);
 
 	if (TSharedPtr<FGenericApplicationMessageHandler> Handler = CurrentMessageHandler())
 	{
@@ -92,4 +99,17 @@ void DispatchJoyconEvent(FJoyconState Current, FJoyconState Previous, bool bIsRi
 		const FVector Gravity(0.f, 0.f, 1.f);
 		Handler->OnMotionDetected(Current.Accel, Current.Gyro, Gravity, Current.Accel, ControllerId);
 	}
+}
+
+void DispatchJoyconRelease(FJoyconState Last, bool bIsRight)
+{
+	if (!GHIDInputDevice.IsValid())
+	{
+		return;
+	}
+
+	// As a report with nothing held would: every keyed button still down comes up. No motion goes
+	// with it, since no report came.
+	const int32 ControllerId = bIsRight ? RightControllerId : LeftControllerId;
+	DispatchButtonChanges(FJoyconState(), Last, ControllerId, bIsRight);
 }

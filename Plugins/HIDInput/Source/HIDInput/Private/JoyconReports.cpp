@@ -147,3 +147,15 @@ void FJoyconAdapter::ParseReport(const uint8* Report, int32 Length)
 		GGameThreadEvents.Enqueue(MoveTemp(Event));
 	}
 }
+
+void FJoyconAdapter::QueueReleaseOfHeldButtons()
+{
+	check(!Poller.IsValid());
+	// PreviousState is the last full report's state; with the poll thread gone it is ours to read,
+	// and every event that thread queued is already ahead of this one.
+	FHIDInputClosure Release = [Last = PreviousState, bRight = bIsRight]()
+	{
+		DispatchJoyconRelease(Last, bRight);
+	};
+	GGameThreadEvents.Enqueue(MoveTemp(Release));
+}
