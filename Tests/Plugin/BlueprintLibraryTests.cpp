@@ -35,6 +35,15 @@ namespace
 		return Out;
 	}
 
+	void ExpectNothingConnected(const FJoyconStateOutputs& State)
+	{
+		EXPECT_FALSE(State.bLeftConnected);
+		EXPECT_FALSE(State.bRightConnected);
+		EXPECT_EQ(State.LeftBattery, 0.0f);
+		EXPECT_EQ(State.RightBattery, 0.0f);
+		EXPECT_FALSE(State.bRightInRing);
+	}
+
 	struct FFilterOutputs
 	{
 		bool Detected = true;
@@ -319,12 +328,7 @@ TEST(TruncateToInt32, TruncatesTowardZeroAndMapsTheRestToTheMostNegative)
 TEST_F(BlueprintLibraryTest, WithoutDeviceNothingIsConnectedAndNothingIsWritten)
 {
 	ASSERT_FALSE(GHIDInputDevice.IsValid());
-	const FJoyconStateOutputs State = CallGetJoyconState();
-	EXPECT_FALSE(State.bLeftConnected);
-	EXPECT_FALSE(State.bRightConnected);
-	EXPECT_EQ(State.LeftBattery, 0.0f);
-	EXPECT_EQ(State.RightBattery, 0.0f);
-	EXPECT_FALSE(State.bRightInRing);
+	ExpectNothingConnected(CallGetJoyconState());
 
 	ExpectUntouched(CallFilter(0, 0.5f, 0.5f));
 	UHIDInputBPLibrary::PlayJoyconRumble(true, 1.0f, 100.0f, 0.5f);
@@ -395,6 +399,30 @@ TEST_F(BlueprintLibraryTest, ConnectedMeansAReportAtMostOneSecondOld)
 		EXPECT_EQ(State.LeftBattery, Case.bConnected ? 0.5f : 0.0f);
 		EXPECT_EQ(State.RightBattery, Case.bConnected ? 1.5f : 0.0f);
 		EXPECT_EQ(State.bRightInRing, Case.bConnected) << "the ring needs a connected right Joy-Con";
+	}
+}
+
+TEST_F(BlueprintLibraryTest, AJoyconThatHasNeverReportedIsNotConnectedWhateverTheClockReads)
+{
+	Bus().AddDevice(FDeviceDesc::JoyconLeft("/dev/hidraw-left"));
+	Bus().AddDevice(FDeviceDesc::JoyconRight("/dev/hidraw-right"));
+	Device = MakeShared<FHIDInputDevice>(TSharedRef<FGenericApplicationMessageHandler>(Handler.ToSharedRef()));
+	GHIDInputDevice = Device;
+	// Opened as discovery opens them, but never set up nor read: Joy-Cons that have not answered yet.
+	hid_device_info* const List = hid_enumerate(0, 0);
+	for (const hid_device_info* Entry = List; Entry != nullptr; Entry = Entry->next)
+	{
+		Device->Adapters.Add(MakeShared<FJoyconAdapter>(Entry, Entry->product_id == 0x2007));
+	}
+	hid_free_enumeration(List);
+	ASSERT_EQ(Device->Adapters.Num(), 2);
+
+	// Early clocks, at which a report time of 0 would pass for one at most a second old.
+	for (const double Clock : {0.5, 1.0})
+	{
+		SCOPED_TRACE(Clock);
+		FPlatformTime::SetTestClock(Clock);
+		ExpectNothingConnected(CallGetJoyconState());
 	}
 }
 
@@ -513,7 +541,11 @@ TEST_F(BlueprintLibraryTest, RumbleSequencePlaysItsStepsThenCloses)
 	size_t Before = RumbleRequests(RightId).size();
 	UHIDInputBPLibrary::PlayJoyconRumble(true, 1.9f, 150.7f, 0.5f);
 	ASSERT_TRUE(WaitForRumbleAfter(RightId, Before, FRumbleRequest{150, 1}));
-	FPlatformTime::AdvanceTestClock(0.5);
+	// Half-way through the first step the tail has not begun: the step lasts its whole Duration.
+	FPlatformTime::AdvanceTestClock(0.25);
+	ASSERT_TRUE(WaitForPollStep(RightId));
+	EXPECT_EQ(RumbleRequests(RightId).size(), Before + 1);
+	FPlatformTime::AdvanceTestClock(0.25);
 	ASSERT_TRUE(WaitForRumbleAfter(RightId, Before + 1, Tail));
 	FPlatformTime::AdvanceTestClock(0.5);
 	ASSERT_TRUE(WaitForRumbleAfter(RightId, Before + 2, Closing));

@@ -5,6 +5,7 @@
 #include "DeviceTestFixtures.h"
 #include "HIDInputDevice.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -236,6 +237,7 @@ namespace
 		int16 GyroWords[3];
 		float ExpectedAccel[3];
 		float ExpectedGyro[3];
+		bool bExactBits = false; // else within 4 ULP
 	};
 
 	constexpr float GyroFullScale = 16.336281f; // 936 degrees per second in radians
@@ -250,7 +252,26 @@ namespace
 			{300, -1, 384, 0x4000, 0x4000, 0x4000, 371, 0, -629, 0x343B, 0x343B, 0x343B},
 			{16084, 16385, 16000}, {13000, 13371, 14000},
 			{39.2f, 39.2f, 39.2f}, {GyroFullScale, GyroFullScale, GyroFullScale}},
+		// A word at the scale's base would make its divisor 0: that axis scales as from origin 0.
+		{"AccelWordAtTheBase",
+			{16384, 0, 0, 0x4000, 0x4000, 0x4000, 0, 0, 0, 0x343B, 0x343B, 0x343B},
+			{4096, 4096, -16384}, {13371, 0, 0},
+			{9.8f, 9.8f, -39.2f}, {GyroFullScale, 0.f, 0.f}, true},
+		{"GyroWordAtTheBase",
+			{0, 0, 0, 0x4000, 0x4000, 0x4000, 0, 13371, 0, 0x343B, 0x343B, 0x343B},
+			{4096, 0, 0}, {13371, 13371, -13371},
+			{9.8f, 0.f, 0.f}, {GyroFullScale, GyroFullScale, -GyroFullScale}, true},
+		// Single precision for the accelerometer; a double quotient rounded once for the gyro.
+		{"PrecisionOfEachStep",
+			{300, 0, 0, 0x4000, 0x4000, 0x4000, 0, 0, 0, 0x343B, 0x343B, 0x343B},
+			{5, 0, 0}, {5, 13371, 0},
+			{0x1.8f4fc8p-7f, 0.f, 0.f}, {0x1.905976p-8f, 0x1.056168p+4f, 0.f}, true},
 	};
+
+	uint32 FloatBits(float Value)
+	{
+		return std::bit_cast<uint32>(Value);
+	}
 
 	void PrintTo(const FMotionCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
@@ -288,8 +309,16 @@ TEST_P(JoyconMotionTest, ScalesTheFirstSampleWithTheCalibrationOrigins)
 			SCOPED_TRACE(Axis);
 			EXPECT_EQ(State.AccelRaw[Axis], Case.AccelWords[Axis]);
 			EXPECT_EQ(State.GyroRaw[Axis], Case.GyroWords[Axis]);
-			EXPECT_FLOAT_EQ(Accel[Axis], Case.ExpectedAccel[Axis]);
-			EXPECT_FLOAT_EQ(Gyro[Axis], Case.ExpectedGyro[Axis]);
+			if (Case.bExactBits)
+			{
+				EXPECT_EQ(FloatBits(Accel[Axis]), FloatBits(Case.ExpectedAccel[Axis])) << Accel[Axis];
+				EXPECT_EQ(FloatBits(Gyro[Axis]), FloatBits(Case.ExpectedGyro[Axis])) << Gyro[Axis];
+			}
+			else
+			{
+				EXPECT_FLOAT_EQ(Accel[Axis], Case.ExpectedAccel[Axis]);
+				EXPECT_FLOAT_EQ(Gyro[Axis], Case.ExpectedGyro[Axis]);
+			}
 		}
 	}
 	CountAndDropQueuedEvents();

@@ -634,4 +634,9 @@ TEST_F(JoyconSetupDeathTest, SubcommandLimitsAreInvariants)
 		::testing::HasSubstr("SubcommandPacketLength <= 0x80"));
 	EXPECT_DEATH(Right->SendSubcommand(0x30, nullptr, 1), ::testing::HasSubstr(PacketText));
 	EXPECT_DEATH(Right->SendSubcommand(0x30, Arguments, 0), ::testing::HasSubstr(PacketText));
+	// The report writer is public too: it checks its length before it copies anything.
+	const std::string LengthText = "ArgumentsLength >= 0 && ArgumentsLength <= MaxSubcommandArguments";
+	EXPECT_DEATH(Right->WriteSubcommandReport(0x30, Arguments, JoyconProtocol::MaxSubcommandArguments + 1),
+		::testing::HasSubstr(LengthText));
+	EXPECT_DEATH(Right->WriteSubcommandReport(0x30, Arguments, -1), ::testing::HasSubstr(LengthText));
 }

@@ -5,7 +5,9 @@
 #include "CoreMinimal.h"
 #include "VirtualJoycon.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace ModuleTest
@@ -66,6 +68,23 @@ namespace ModuleTest
 			}
 			return Rumbles.size() > After && Rumbles.back() == Wanted;
 		});
+	}
+
+	// Until the device's poll thread has run a whole poll step that began after this call: the step
+	// before the second read begun since then started after the first one returned.
+	inline bool WaitForPollStep(VirtualHid::FDeviceId Device)
+	{
+		const int ReadsBefore = VirtualHid::Bus().ReadCalls(Device);
+		const auto Deadline = std::chrono::steady_clock::now() + VirtualHid::DefaultWaitTimeout;
+		while (VirtualHid::Bus().ReadCalls(Device) < ReadsBefore + 2)
+		{
+			if (std::chrono::steady_clock::now() > Deadline)
+			{
+				return false;
+			}
+			std::this_thread::yield();
+		}
+		return true;
 	}
 
 	// Console replies; the plug-in's commands must leave it empty.

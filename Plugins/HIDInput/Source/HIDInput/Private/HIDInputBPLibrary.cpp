@@ -14,6 +14,12 @@ constexpr double ConnectedWithinSeconds = 1.0;
 
 constexpr float BatteryPerStep = 0.125f;
 
+// A report time of 0.0 means no report yet: never connected, however early the clock reads.
+bool IsConnected(const FJoyconSnapshot& Snapshot, double Limit)
+{
+	return Snapshot.ReportTime > 0.0 && Snapshot.ReportTime >= Limit;
+}
+
 // The left and right Joy-Cons in use: the last adapter of each product in Adapters, which is the
 // newest one. Shared, so that they stay alive for the whole call. Game thread only.
 struct FChosenJoycons
@@ -74,8 +80,7 @@ void UHIDInputBPLibrary::GetJoyconState(bool& bLeftConnected, bool& bRightConnec
 	if (Chosen.Left.IsValid())
 	{
 		const FJoyconSnapshot Snapshot = Chosen.Left->GetLatestSnapshot();
-		// A Joy-Con that never reported keeps ReportTime 0.0, older than any Limit.
-		bLeftConnected = Snapshot.ReportTime >= Limit;
+		bLeftConnected = IsConnected(Snapshot, Limit);
 		if (bLeftConnected)
 		{
 			LeftBattery = BatteryPerStep * Snapshot.State.Battery;
@@ -88,7 +93,7 @@ void UHIDInputBPLibrary::GetJoyconState(bool& bLeftConnected, bool& bRightConnec
 	if (Chosen.Right.IsValid())
 	{
 		const FJoyconSnapshot Snapshot = Chosen.Right->GetLatestSnapshot();
-		bRightConnected = Snapshot.ReportTime >= Limit;
+		bRightConnected = IsConnected(Snapshot, Limit);
 		if (bRightConnected)
 		{
 			RightBattery = BatteryPerStep * Snapshot.State.Battery;

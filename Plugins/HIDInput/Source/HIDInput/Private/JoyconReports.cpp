@@ -119,9 +119,10 @@ void FJoyconAdapter::ParseReport(const uint8* Report, int32 Length)
 		float Gyro[3];
 		for (int32 Axis = 0; Axis < 3; ++Axis)
 		{
-			// Worked out afresh from the calibration words for every report.
-			const int32 AccelOrigin = ImuCalibration[Axis];
-			const int32 GyroOrigin = ImuCalibration[6 + Axis];
+			// Worked out afresh from the calibration words for every report. A word equal to its
+			// scale's base would divide by zero; that axis is scaled as if its word were 0.
+			const int32 AccelOrigin = ImuCalibration[Axis] != AccelSensitivityBase ? ImuCalibration[Axis] : 0;
+			const int32 GyroOrigin = ImuCalibration[6 + Axis] != GyroSensitivityBase ? ImuCalibration[6 + Axis] : 0;
 			const float AccelScale = AccelRange / static_cast<float>(AccelSensitivityBase - AccelOrigin);
 			const float GyroScale = static_cast<float>(
 				GyroRangeRadians / static_cast<double>(static_cast<float>(GyroSensitivityBase - GyroOrigin)));

@@ -64,6 +64,7 @@ bool FJoyconAdapter::WriteReport(uint8 ReportId, const uint8* Data, int32 DataLe
 
 void FJoyconAdapter::WriteSubcommandReport(uint8 SubcommandId, const uint8* Arguments, int32 ArgumentsLength)
 {
+	check(ArgumentsLength >= 0 && ArgumentsLength <= MaxSubcommandArguments);
 	++PacketCounter;
 	uint8 Body[OutputHeaderSize + 1 + MaxSubcommandArguments];
 	std::memcpy(Body, OutputHeader, OutputHeaderSize);
