@@ -1,5 +1,5 @@
 // The real host binary against virtual Joy-Cons, read as a user reads it; and the static start-up
-// and exit order of the plug-in and the game module, through the probe program linked like the host.
+// and exit order of the plug-in and the game module, through probe programs linked like the host.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -256,6 +257,33 @@ TEST(StaticOrder, PluginStartsFirstGameModuleLastAndExitRunsInReverse)
 		}
 	}
 	EXPECT_EQ(Reported, Expected) << Dump(Probe.Lines);
+}
+
+TEST(StaticOrder, BoopHeldAcrossExitWritesWholeLinesOnLiveCategories)
+{
+	FChildProcess Probe({KESTROVA_EXIT_BOOP_PROBE}, {});
+	ASSERT_TRUE(Probe.IsRunning());
+	EXPECT_EQ(Probe.Wait(), 0) << Dump(Probe.Lines);
+	const std::vector<std::string>& Lines = Probe.Lines;
+
+	// Let go during static destruction, before the plug-in's device has gone (no hid_exit yet), with
+	// the engine's categories still alive.
+	const size_t Returning = IndexOf(Lines, "main: returning inside a boop");
+	const size_t Released = IndexOf(Lines, "exit release: LogInit=live LogModuleManager=live LogHIDInput=live hid_exit=0");
+	ASSERT_LT(Released, Lines.size()) << Dump(Lines);
+	EXPECT_LT(Returning, Released);
+
+	// The rest of the boop, each line whole, and nothing else: no sanitizer report, no stuck hold.
+	const std::vector<std::string> Expected = {
+		"LogHIDInput: ",
+		"",
+		"BMore boopening",
+		"LogInit: Warning: Gyro: X=0.000 Y=0.000 Z=0.000",
+		"LogInit: Warning: Accel: X=0.000 Y=0.000 Z=0.000",
+		"LogInit: Warning: Stick: X=0.000 Y=0.000",
+	};
+	EXPECT_EQ(std::vector<std::string>(Lines.begin() + static_cast<std::ptrdiff_t>(Released) + 1, Lines.end()), Expected)
+		<< Dump(Lines);
 }
 
 TEST(Host, RunsAgainstVirtualJoycons)
