@@ -3,22 +3,10 @@
 #pragma once
 
 #include "HIDAdapter.h"
-#include "VirtualJoycon.h"
-
-#include <chrono>
-#include <thread>
+#include "SpinUntil.h"
 
 // True once the adapter's handle has reported a read error; false when the time-out passes first.
 inline bool WaitForHandleFailure(const FHIDAdapter& Adapter, VirtualHid::FMilliseconds Timeout = VirtualHid::DefaultWaitTimeout)
 {
-	const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-	while (!Adapter.HasDeviceFailed())
-	{
-		if (std::chrono::steady_clock::now() > Deadline)
-		{
-			return false;
-		}
-		std::this_thread::yield();
-	}
-	return true;
+	return SpinUntil([&Adapter]() { return Adapter.HasDeviceFailed(); }, Timeout);
 }

@@ -91,16 +91,7 @@ namespace
 		// Waits, through the game thread's copy, until the adapter's latest parse satisfies Predicate.
 		static bool WaitForSnapshot(FJoyconAdapter& Adapter, const std::function<bool(const FJoyconSnapshot&)>& Predicate)
 		{
-			const auto Deadline = std::chrono::steady_clock::now() + VirtualHid::DefaultWaitTimeout;
-			while (!Predicate(Adapter.GetLatestSnapshot()))
-			{
-				if (std::chrono::steady_clock::now() > Deadline)
-				{
-					return false;
-				}
-				std::this_thread::yield();
-			}
-			return true;
+			return SpinUntil([&]() { return Predicate(Adapter.GetLatestSnapshot()); });
 		}
 
 		// Plugs in a Joy-Con, makes the device scan for it and waits for its first parsed report.

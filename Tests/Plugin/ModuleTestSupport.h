@@ -3,11 +3,10 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "SpinUntil.h"
 #include "VirtualJoycon.h"
 
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace ModuleTest
@@ -75,16 +74,7 @@ namespace ModuleTest
 	inline bool WaitForPollStep(VirtualHid::FDeviceId Device)
 	{
 		const int ReadsBefore = VirtualHid::Bus().ReadCalls(Device);
-		const auto Deadline = std::chrono::steady_clock::now() + VirtualHid::DefaultWaitTimeout;
-		while (VirtualHid::Bus().ReadCalls(Device) < ReadsBefore + 2)
-		{
-			if (std::chrono::steady_clock::now() > Deadline)
-			{
-				return false;
-			}
-			std::this_thread::yield();
-		}
-		return true;
+		return SpinUntil([Device, ReadsBefore]() { return VirtualHid::Bus().ReadCalls(Device) >= ReadsBefore + 2; });
 	}
 
 	// Console replies; the plug-in's commands must leave it empty.
